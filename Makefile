@@ -1,0 +1,25 @@
+# Two entry points: `make run` starts Skein on the bundled gopherhole, `make test` runs the tests.
+JOBS ?= $(shell nproc)
+
+.PHONY: deps build test run bench clean
+
+deps:
+	bash scripts/install-deps.sh
+
+build: deps
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKEIN_SANITIZE=OFF
+	cmake --build build -j$(JOBS)
+
+test: deps
+	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DSKEIN_SANITIZE=ON
+	cmake --build build-test -j$(JOBS)
+	cd build-test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS) --timeout 300
+
+run: build
+	bash scripts/run-demo.sh build/skein
+
+bench: build
+	bash scripts/run-bench.sh build/skein_bench
+
+clean:
+	rm -rf build build-test

@@ -1,0 +1,104 @@
+#pragma once
+// The one program-wide state through which the windows hand requests, settings and
+// counters to each other. Every part of the program sees the same instance, `app()`.
+
+#include <cstddef>
+#include <string>
+
+#include "net/GophState.h"
+#include "platform/Types.h"
+
+class TMainWindow;
+class TStatic;
+class TBookMark;
+
+// Capacities of the shared texts, counted without the terminating NUL of the original buffers.
+namespace limits {
+inline constexpr std::size_t HostLen = 259;      // GOPHHOST, HOST, GOPHWKDR read buffers (260)
+inline constexpr std::size_t PortLen = 9;        // GOPHPORT, PORT (10)
+inline constexpr std::size_t ProgramLen = 259;   // GOPHTELN, GOPHT327, GOPHGRPH (260)
+inline constexpr std::size_t TitleLen = 99;      // TITLE (100)
+inline constexpr std::size_t SelectorLen = 255;  // longest selector a request carries
+inline constexpr std::size_t QueryLen = 259;     // longest search words / CSO name typed
+// The longest request line built: selector, TAB, search words, CR LF.
+inline constexpr std::size_t RequestLen = SelectorLen + 1 + QueryLen + 2;
+inline constexpr std::size_t MemSaveFlush = 3584;  // overflow text is appended past this size
+inline constexpr std::size_t SiteRecordMax = 300;  // WordList::Add limit for site records
+}  // namespace limits
+
+struct DateRecord {
+  int da_year = 0;
+  signed char da_day = 0;
+  signed char da_mon = 0;
+};
+
+struct SearchRecord {
+  std::string SearchText;  // at most 80 characters
+  int CaseSensitive = 0;
+  std::string ReplaceText;
+  int ReplaceAll = 0;
+  int PromptOnReplace = 0;
+};
+
+struct AppState {
+  // Settings (start-up and the Configuration dialog).
+  std::string GOPHHOST;
+  std::string GOPHPORT;
+  std::string GOPHTELN;
+  std::string GOPHT327;
+  std::string GOPHGRPH;
+  unsigned GOPHDELE = 0;
+  unsigned GOPHNEWG = 0;
+  unsigned GOPHBOOK = 0;
+  std::string GOPHWKDR;
+  std::string CGDESC;
+  int MGOON = 1;
+
+  // Pending request.
+  std::string HOST;
+  std::string PORT;
+  std::string COMD;
+  std::string TITLE;
+  signed char ITEMFLAG = '1';
+  int BOOKWINDOW = 0;
+
+  // Window bookkeeping.
+  TMainWindow* CALLWINDOW = nullptr;
+  TStatic* DESCSTATIC = nullptr;
+  int COUNLIST = 0;
+  int COUNFILE = 0;
+  int SHOWBOOK = 0;
+  int BOOKCOUN = 0;
+  int MAINSTART = 1;
+  HCURSOR CURSE = nullptr;
+
+  // Document overflow.
+  int MEMOUT = 0;
+  int SAVEDS = 0;
+  std::string MEMSVNM;
+  std::string MEMSAVE;
+
+  // Temporary image files.
+  DateRecord TODAY;
+  char MONDATE = 0;
+  char DAYDATE = 0;
+  std::string IMAGFLNM;
+  int TEMPFL = 0;
+  int DELEFILE = 0;
+  std::string GRPHTEMP;
+
+  // Interface resources shared by the windows.
+  LOGFONT LF;
+  SearchRecord SEARCHTEMP;
+
+  // Module storage of the socket session and of the platform layer.
+  GophState goph;
+  PlatformState platform;
+  SocketLayerState sockets;
+};
+
+// The single instance for the whole run.
+AppState& app();
+
+// Puts every variable back to its initial value; for tests.
+void resetAppState();

@@ -1,0 +1,63 @@
+#pragma once
+// Blocking TCP sockets over POSIX, in the style of a Windows Sockets 1.1 stack: every call
+// blocks the caller, and while it waits a blocking hook runs at short intervals. Calling
+// WSACancelBlockingCall (typically from inside the hook) makes the waiting call fail.
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace sock {
+
+using Socket = int;
+inline constexpr Socket INVALID_SOCKET = -1;
+inline constexpr int SOCKET_ERROR = -1;
+
+// How long a wait lasts between two calls of the blocking hook.
+inline constexpr std::chrono::milliseconds HookInterval{20};
+// A connect attempt gives up on one address after this long and tries the next.
+inline constexpr std::chrono::seconds ConnectTimeout{20};
+// A receive that gets no byte for this long fails as a broken connection.
+inline constexpr std::chrono::seconds ReceiveTimeout{60};
+
+// Every address the resolver gives for host and port (IPv6 and IPv4), in its order;
+// empty when the host is not found.
+std::vector<std::string> lookupHost(const std::string& host);
+
+// Creates a stream socket connected to one of host's addresses, trying them in order.
+// Returns INVALID_SOCKET when none connects (refused, unreachable, timed out, cancelled).
+Socket connectTo(const std::string& host, unsigned short port);
+
+// Sends every byte, looping on partial sends. Returns the byte count or SOCKET_ERROR.
+int sendAll(Socket s, const char* data, std::size_t len);
+
+// One receive of at most len bytes. Returns the count, 0 when the peer closed, or
+// SOCKET_ERROR on an error, a time-out or a cancelled wait.
+int recvSome(Socket s, char* buf, std::size_t len);
+
+// shutdown (both directions) and close; INVALID_SOCKET is ignored.
+void closeSocket(Socket s);
+
+}  // namespace sock
+
+// Makes the waiting socket call fail; harmless when none waits.
+void WSACancelBlockingCall();
+// The error number of the last failed call (errno, or ETIMEDOUT / ECANCELED).
+int WSAGetLastError();
+
+// State of the socket layer, kept in the shared application state.
+struct SocketLayerState {
+  // Called between the polls of every waiting call; the window layer installs one that
+  // repaints the screen and lets Escape cancel.
+  std::function<void()> blockingHook;
+  // Set by WSACancelBlockingCall; the waiting call fails and clears it.
+  bool cancelRequested = false;
+  // True while a socket call is waiting (so the hook can tell a close request to wait).
+  bool inBlockingCall = false;
+  int lastError = 0;
+  // Time-outs; tests shorten them.
+  std::chrono::milliseconds connectTimeout = sock::ConnectTimeout;
+  std::chrono::milliseconds receiveTimeout = sock::ReceiveTimeout;
+};
