@@ -1,0 +1,53 @@
+#pragma once
+// The main frame: menu bar, status line and MDI client; the commands that are not about one
+// document, the start-up actions and the creation of every child window.
+
+#include <string>
+
+#include "platform/Window.h"
+
+class TBookMark;
+class TListBox;
+class WordList;
+
+// Command identifiers of the menu bar.
+namespace cmd {
+inline constexpr int NewGopher = 260;
+inline constexpr int SaveAs = 151;
+inline constexpr int About = 512;
+inline constexpr int Print = 141;
+inline constexpr int Exit = 24340;
+inline constexpr int Cut = 111;
+inline constexpr int Copy = 112;
+inline constexpr int Paste = 113;
+inline constexpr int Find = 125;
+inline constexpr int FindNext = 126;
+inline constexpr int OpenBookmarks = 104;
+inline constexpr int SetBookmark = 105;
+inline constexpr int DeleteBookmark = 107;
+inline constexpr int Tile = 24336;
+inline constexpr int Cascade = 24337;
+inline constexpr int Configuration = 262;
+}  // namespace cmd
+
+class TMainWindow : public TMDIFrame {
+ public:
+  TMainWindow(const std::string& ATitle, const std::string& AMenu);
+  ~TMainWindow() override;
+
+  TWindow* CreateChild() override;
+  void WMSize() override;
+  void Command(int id) override;
+  void WMClose() override;
+
+  void QBServers();
+  void QBBookMark();
+  void QBConfig();
+  void CMUHelpAbout();
+  void CMExit();
+
+  // Opens the entry selected in ProList, whose site records ProSite holds in list order.
+  virtual void ProcessList(TListBox* ProList, WordList* ProSite);
+
+  TBookMark* BookMark = nullptr;
+};
