@@ -1,10 +1,26 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
 
 // One QApplication for the whole test run, on the offscreen platform unless told otherwise.
+// The configuration and working directories point into a fresh temporary directory, so no
+// test ever reads or writes the settings of the user who runs them.
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QTemporaryDir sandbox(QDir::tempPath() + "/skein-test-XXXXXX");
+  if (!sandbox.isValid()) return 2;
+  QDir(sandbox.path()).mkpath("config");
+  QDir(sandbox.path()).mkpath("tmp");
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(sandbox.path() + "/config"));
+  qputenv("TEMP", QFile::encodeName(sandbox.path() + "/tmp"));
+  if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+    QDir(sandbox.path()).mkpath("runtime");
+    QFile::setPermissions(sandbox.path() + "/runtime",
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(sandbox.path() + "/runtime"));
+  }
   QApplication qapp(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

@@ -2,6 +2,7 @@
 // The main frame: menu bar, status line and MDI client; the commands that are not about one
 // document, the start-up actions and the creation of every child window.
 
+#include <array>
 #include <string>
 
 #include "platform/Window.h"
@@ -28,6 +29,10 @@ inline constexpr int DeleteBookmark = 107;
 inline constexpr int Tile = 24336;
 inline constexpr int Cascade = 24337;
 inline constexpr int Configuration = 262;
+
+// The document commands: enabled while a text or CSO window is open, grayed otherwise.
+inline constexpr std::array<int, 7> DocumentCommands = {SaveAs, Print, Find, FindNext,
+                                                        Cut,    Copy,  Paste};
 }  // namespace cmd
 
 class TMainWindow : public TMDIFrame {
@@ -49,5 +54,14 @@ class TMainWindow : public TMDIFrame {
   // Opens the entry selected in ProList, whose site records ProSite holds in list order.
   virtual void ProcessList(TListBox* ProList, WordList* ProSite);
 
+  // The bookmark window made by the last Open Bookmarks (one of the frame's children);
+  // valid while SHOWBOOK is nonzero.
   TBookMark* BookMark = nullptr;
+
+  // Height of the status line along the frame's bottom edge.
+  static constexpr int StatusLineHeight = 20;
+
+ private:
+  bool socketsReleased_ = false;  // Exit already released the socket layer
+  bool exiting_ = false;          // Exit is under way; a second close request waits for it
 };

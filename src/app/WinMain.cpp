@@ -1,4 +1,18 @@
 #include "app/WinMain.h"
 
-// FIXME: the application object arrives with the main frame; until then start-up only.
-int WinMain(int, char**) { return 0; }
+#include "app/AppState.h"
+#include "app/Startup.h"
+#include "app/TCMDLGApp.h"
+
+int WinMain(int argc, char** argv) {
+  // When the working directory is missing, start-up leaves MGOON at 0 and the main frame
+  // says so in a message box before the message loop ends at once.
+  StartUp();
+  int status = 0;
+  {
+    TCMDLGApp App("CMDLGAP", argc, argv);
+    App.Run();
+    status = App.Status;
+  }
+  return status;
+}

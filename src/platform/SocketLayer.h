@@ -14,6 +14,9 @@ namespace sock {
 using Socket = int;
 inline constexpr Socket INVALID_SOCKET = -1;
 inline constexpr int SOCKET_ERROR = -1;
+// The error number when a host name does not resolve; errno has none of its own, and this one
+// lies far above every errno value.
+inline constexpr int HostNotFound = 11001;
 
 // How long a wait lasts between two calls of the blocking hook.
 inline constexpr std::chrono::milliseconds HookInterval{20};
@@ -22,15 +25,20 @@ inline constexpr std::chrono::seconds ConnectTimeout{20};
 // A receive that gets no byte for this long fails as a broken connection.
 inline constexpr std::chrono::seconds ReceiveTimeout{60};
 
-// Every address the resolver gives for host and port (IPv6 and IPv4), in its order;
+// Every address the resolver gives for host (IPv6 and IPv4) as numeric text, in its order;
 // empty when the host is not found.
 std::vector<std::string> lookupHost(const std::string& host);
 
 // Creates a stream socket connected to one of host's addresses, trying them in order.
-// Returns INVALID_SOCKET when none connects (refused, unreachable, timed out, cancelled).
+// Returns INVALID_SOCKET when none connects (refused, unreachable, timed out, cancelled);
+// no socket stays open then.
 Socket connectTo(const std::string& host, unsigned short port);
 
-// Sends every byte, looping on partial sends. Returns the byte count or SOCKET_ERROR.
+// The same for numeric addresses ("127.0.0.1", "::1") already looked up, tried in order.
+Socket connectToAddresses(const std::vector<std::string>& addresses, unsigned short port);
+
+// Sends every byte, looping on partial sends. Returns the byte count or SOCKET_ERROR (also
+// when the peer takes no byte for the receive time-out).
 int sendAll(Socket s, const char* data, std::size_t len);
 
 // One receive of at most len bytes. Returns the count, 0 when the peer closed, or
@@ -44,7 +52,8 @@ void closeSocket(Socket s);
 
 // Makes the waiting socket call fail; harmless when none waits.
 void WSACancelBlockingCall();
-// The error number of the last failed call (errno, or ETIMEDOUT / ECANCELED).
+// The error number of the last failed call: an errno value (ETIMEDOUT after a time-out,
+// ECANCELED after WSACancelBlockingCall) or sock::HostNotFound.
 int WSAGetLastError();
 
 // State of the socket layer, kept in the shared application state.
@@ -57,7 +66,11 @@ struct SocketLayerState {
   // True while a socket call is waiting (so the hook can tell a close request to wait).
   bool inBlockingCall = false;
   int lastError = 0;
-  // Time-outs; tests shorten them.
+  // Time-outs and the hook interval; tests shorten them.
   std::chrono::milliseconds connectTimeout = sock::ConnectTimeout;
   std::chrono::milliseconds receiveTimeout = sock::ReceiveTimeout;
+  std::chrono::milliseconds hookInterval = sock::HookInterval;
+  // When the hook last ran: a server that streams without pause still lets the screen
+  // repaint and the user cancel.
+  std::chrono::steady_clock::time_point lastHook{};
 };

@@ -3,9 +3,15 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/SocketLayer.h"
+
+class TApplication;
+class QEventLoop;
 
 // A cursor handle: an opaque token that SetCursor hands back so the caller can restore it.
 struct CursorToken;
@@ -43,8 +49,10 @@ inline constexpr int IDNO = 7;
 inline constexpr unsigned MF_ENABLED = 0x0000;
 inline constexpr unsigned MF_GRAYED = 0x0001;
 
-// List box notifications.
+// List box notifications and results.
 inline constexpr int LBN_DBLCLK = 2;
+inline constexpr int LB_ERR = -1;
+inline constexpr int LB_ERRSPACE = -2;
 
 // Window styles the window classes add or remove.
 inline constexpr unsigned long WS_CHILD = 0x40000000UL;
@@ -67,4 +75,24 @@ struct PlatformState {
   std::size_t editCapacity = 8u * 1024u * 1024u;
   // The cursor currently set with SetCursor.
   HCURSOR currentCursor = nullptr;
+  // Set by PostQuitMessage; the message loop ends with quitCode.
+  bool quitPosted = false;
+  int quitCode = 0;
+  // The application object and its running message loop, when there are any.
+  TApplication* application = nullptr;
+  QEventLoop* mainLoop = nullptr;
+
+  // How many of our window handlers are running (nested): a window closed by one of them is
+  // only destroyed once they have all returned, so no handler runs on a destroyed object.
+  int dispatchDepth = 0;
+  // Window objects closed while a handler ran, destroyed once the handlers have returned.
+  std::vector<std::shared_ptr<void>> pendingDeletes;
+  // Work put off until no handler runs and no socket call waits (a close of the frame).
+  std::vector<std::function<void()>> afterUnwind;
+  bool unwindPosted = false;
+
+  // Views with batched text register here; the blocking hook calls each before it repaints,
+  // so a long transfer shows its progress. Keyed by the id registerRepaintFlush returned.
+  std::vector<std::pair<int, std::function<void()>>> repaintFlushes;
+  int nextRepaintFlushId = 1;
 };

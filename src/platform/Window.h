@@ -4,21 +4,37 @@
 // by command id, message boxes and the wait cursor. The window classes of the program derive
 // from these and never touch Qt directly.
 //
-// Ownership: a window object owns its child control objects (deleting a control destroys its
-// widget and removes it from the parent's child list). The frame owns its MDI child window
-// objects; a child is destroyed when it closes.
+// Ownership, as with Qt's parent/child objects:
+// - An object constructed with a parent belongs to that parent from construction on: the
+//   parent deletes the children that remain when it is destroyed. So `ListBox = new
+//   TListBox(this, ...)` (or `makeChild<TListBox>(...)`) needs no owner of its own.
+// - `delete ListBox` destroys the control at once: its widget goes and it leaves the parent's
+//   child list. `deleteChild(ListBox)` does the same. A class may instead hold a control in a
+//   std::unique_ptr member; resetting it destroys the control the same way.
+// - CloseWindow, CloseChildren and destroyWindow() take a window off the screen and out of
+//   its parent's child list at once, but while one of our window handlers runs (a menu
+//   command, a size or close message, a list notification, a fetch inside them) the object
+//   itself is deleted only after that handler has returned; runDeferredDeletes() lets tests
+//   finish such deletions without an event loop.
+// - The MDI frame owns its child windows; the application owns its MainWindow.
+// - Dialogs: ExecDialog runs a dialog and then deletes it; TDialog::Execute runs it without
+//   deleting it (for a dialog on the stack).
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Types.h"
 
 class QWidget;
 class QMdiSubWindow;
+class QMdiArea;
 class TMDIFrame;
 class TMenu;
 class TApplication;
+class TDialog;
 
 // Position, size and styles of a window or control before it is created.
 struct TWindowAttr {
@@ -51,6 +67,14 @@ class TWindowsObject {
   TWindowsObject* GetLastChild() const;
   const std::vector<TWindowsObject*>& Children() const { return children_; }
 
+  // Constructs a child of this object, which owns it: makeChild<TListBox>(150, 0, 0, 608, 381).
+  template <class T, class... Args>
+  T* makeChild(Args&&... args) {
+    return new T(this, std::forward<Args>(args)...);  // owned by this object's child list
+  }
+  // Destroys one of this object's children (as `delete child` would).
+  void deleteChild(TWindowsObject* child);
+
   // Creates the widget (and those of the children). Returns false on failure.
   virtual bool Create();
   // Called once the widget exists; the base creates the children's widgets.
@@ -58,28 +82,54 @@ class TWindowsObject {
   // Asks CanClose and, if it agrees, destroys the window.
   virtual void CloseWindow();
   virtual bool CanClose() { return true; }
+  // Takes the window off the screen and out of its parent's child list now, and deletes the
+  // object (deferred while a window handler runs).
+  void destroyWindow();
+  // True once the window was closed and waits for its deletion.
+  bool isDestroying() const;
 
-  QWidget* HWindow() const { return widget_; }
+  QWidget* HWindow() const;
   TWindowAttr Attr;
 
   void SetWindowPos(int x, int y, int w, int h);  // keeps the Z order
   TRect GetClientRect() const;
   void UpdateWindow();
+  // The application object of this run, or null (tests may run windows without one).
+  TApplication* GetApplication() const;
 
  protected:
   // Makes the Qt widget of this object, parented to parentWidget.
   virtual QWidget* makeWidget(QWidget* parentWidget) = 0;
-  void setWidget(QWidget* w) { widget_ = w; }
-  QWidget* parentWidgetForChildren() const;
+  void setWidget(QWidget* w);
+  // Where the children's widgets go (a window's client area).
+  virtual QWidget* parentWidgetForChildren() const;
+  // The widget that SetWindowPos moves (an MDI child's frame rather than its client area).
+  virtual QWidget* geometryWidget() const;
+  // Whether Create shows the window once set up: windows always, controls when they have a
+  // parent (a control made alone, in a test, stays off the screen), dialogs never (their
+  // modal loop shows them).
+  virtual bool showOnCreate() const { return Parent() != nullptr; }
+  // Whether the parent's SetupWindow creates this child (dialogs are created when run).
+  virtual bool createWithParent() const { return true; }
+  // Called when a closed object leaves the tree, for owners outside it (the application).
+  virtual void detachFromOwner() {}
+  // Deletes the widget now, or when Qt returns to its loop while a handler runs.
+  void destroyWidget();
 
  private:
   friend class TMDIFrame;
+  friend class TWindow;
   void addChild(TWindowsObject* c);
   void removeChild(TWindowsObject* c);
   TWindowsObject* parent_;
   std::vector<TWindowsObject*> children_;
-  QWidget* widget_ = nullptr;
+  struct WidgetRef;
+  std::unique_ptr<WidgetRef> widget_;
 };
+
+// Runs the deletions of closed windows that waited for a handler to return; does nothing
+// while a handler still runs. The event loop does this by itself; tests call it directly.
+void runDeferredDeletes();
 
 // An MDI child window.
 class TWindow : public TWindowsObject {
@@ -93,21 +143,29 @@ class TWindow : public TWindowsObject {
   virtual void WMClose() { CloseWindow(); }
   void CloseWindow() override;
 
-  QMdiSubWindow* subWindow() const { return sub_; }
+  // The MDI child frame around the client area, or null before Create. SetWindowPos places
+  // it in the frame's MDI client; GetClientRect is the area inside it.
+  QMdiSubWindow* subWindow() const;
 
  protected:
   QWidget* makeWidget(QWidget* parentWidget) override;
+  QWidget* parentWidgetForChildren() const override;
+  QWidget* geometryWidget() const override;
+  bool showOnCreate() const override { return true; }
 
  private:
   friend class TMDIFrame;
-  QMdiSubWindow* sub_ = nullptr;
+  struct Impl;
+  std::unique_ptr<Impl> d_;
 };
 
+// A static text: with WS_BORDER a bordered box, with SS_CENTER centred text.
 class TStatic : public TWindowsObject {
  public:
   TStatic(TWindowsObject* parent, int id, const std::string& text, int x, int y, int w, int h,
           int textLen);
-  void SetText(const std::string& text);  // CR LF shows as a line break
+  void SetText(const std::string& text);  // CR LF (or LF alone) shows as a line break
+  // The text, cut to textLen - 1 characters when textLen is positive.
   std::string GetText() const;
 
  protected:
@@ -134,46 +192,12 @@ class TListBox : public TWindowsObject {
   int GetString(std::string& out, int index) const;
   int DeleteString(int index);
   void SetFont(const LOGFONT& lf);
+  // Hands entries added since the last flush to the view now. Reading operations never need
+  // it; the event loop and the blocking hook flush by themselves.
+  void Flush();
 
   // Called with LBN_DBLCLK on a double-click or Enter on the selected entry.
   std::function<void(int notifyCode)> onNotify;
-
- protected:
-  QWidget* makeWidget(QWidget* parentWidget) override;
-
- private:
-  struct Impl;
-  std::unique_ptr<Impl> d_;
-};
-
-// A multi-line plain-text editor. Lines end in CR LF in its text model; positions count a
-// line end as two characters. Insert batches pieces and hands them to the widget in blocks.
-class TEdit : public TWindowsObject {
- public:
-  TEdit(TWindowsObject* parent, int id, const std::string& text, int x, int y, int w, int h,
-        int textLen, bool multiline);
-  ~TEdit() override;
-
-  // Replaces the selection (normally the caret at the end) by text. When the text does not
-  // fit the view's capacity, ENErrSpace runs inside this call and nothing is inserted.
-  void Insert(const std::string& text);
-  int GetNumLines() const;
-  int GetLineLength(int lineIndex) const;
-  // The line without its line end, cut to maxChars characters.
-  std::string GetLine(int lineIndex, int maxChars) const;
-  std::string GetText() const;  // whole text, lines ended by CR LF
-  void SetText(const std::string& text);
-  void GetSelection(int& start, int& end) const;
-  void SetSelection(int start, int end);
-  void Cut();
-  void Copy();
-  void Paste();
-  void SetFont(const LOGFONT& lf);
-  // Hands batched text to the widget now (the fetch calls it at its end; the blocking hook
-  // calls it when it repaints).
-  void Flush();
-
-  virtual void ENErrSpace() {}
 
  protected:
   QWidget* makeWidget(QWidget* parentWidget) override;
@@ -190,7 +214,16 @@ class TMenu {
   // MF_ENABLED or MF_GRAYED; returns the previous state, or -1 for an unknown id.
   virtual int EnableMenuItem(int id, unsigned flags) = 0;
   virtual bool IsEnabled(int id) const = 0;
+  // The item text as the resource gives it ('&' before the mnemonic); empty for unknown ids.
   virtual std::string ItemText(int id) const = 0;
+  // Chooses the item as the user would: nothing happens while it is grayed. False then, and
+  // for unknown ids.
+  virtual bool Choose(int id) = 0;
+  // Texts of the pop-ups in menu-bar order, and the item ids of one pop-up (0 for separators).
+  virtual std::vector<std::string> PopupTexts() const = 0;
+  virtual std::vector<int> PopupItemIds(int popupIndex) const = 0;
+  // The entries the "&Window" pop-up lists for the open children, as it shows them now.
+  virtual std::vector<std::string> ChildListTexts() = 0;
 };
 
 // The MDI frame: menu bar, MDI client and a status line placed by WMSize.
@@ -213,18 +246,26 @@ class TMDIFrame : public TWindowsObject {
   void CascadeChildren();
   // Moves the MDI client area (in frame client coordinates).
   void MoveClient(int x, int y, int w, int h);
+  TRect GetMDIClientRect() const;  // the MDI client's place in frame client coordinates
+  QMdiArea* mdiArea() const;       // null before Create
 
-  // Size message and command handlers.
-  virtual void WMSize() {}
-  virtual void Command(int id) { (void)id; }
+  // Size message: the base sizes the MDI client to the whole client area (call it first).
+  virtual void WMSize();
+  // Menu commands and accelerators; the base handles the tile and cascade ids.
+  virtual void Command(int id);
   // The close box or the window manager.
   virtual void WMClose() { CloseWindow(); }
   void CloseWindow() override;
 
  protected:
   QWidget* makeWidget(QWidget* parentWidget) override;
+  QWidget* parentWidgetForChildren() const override;
+  void detachFromOwner() override;
+  bool showOnCreate() const override { return true; }
 
  private:
+  // A close request from the close box or the window manager.
+  void requestClose();
   struct Impl;
   std::unique_ptr<Impl> d_;
 };
@@ -236,10 +277,10 @@ class TApplication {
   virtual ~TApplication();
 
   // Creates the window object's widget and shows it; on failure destroys the object and
-  // returns null.
+  // returns null. The object keeps its owner (its parent, or the application for the frame).
   TWindowsObject* MakeWindow(TWindowsObject* w);
-  // Runs a dialog object modally; its result (IDOK is 1).
-  int ExecDialog(class TDialog* d);
+  // Runs a dialog object modally and deletes it; its result (IDOK is 1).
+  int ExecDialog(TDialog* d);
   // InitInstance (which calls InitMainWindow), then the message loop until the quit message.
   int Run();
   int Status = 0;
@@ -257,6 +298,19 @@ class TApplication {
   struct Impl;
   std::unique_ptr<Impl> d_;
 };
+
+// MakeWindow and ExecDialog without an application object (the members call these).
+TWindowsObject* makeWindow(TWindowsObject* w);
+int execDialog(std::unique_ptr<TDialog> d);
+
+// Installs the blocking hook in app().sockets (TApplication does it): while a socket call
+// waits the screen repaints and registered views flush, user input is refused, and Escape
+// cancels the call. blockingHookStep is one call of that hook.
+void installBlockingHook();
+void blockingHookStep();
+// Views with batched text register a flush for the blocking hook; the id unregisters it.
+int registerRepaintFlush(std::function<void()> flush);
+void unregisterRepaintFlush(int id);
 
 // Posts the quit message; the message loop ends with exitCode as Status.
 void PostQuitMessage(int exitCode);

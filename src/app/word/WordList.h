@@ -3,6 +3,11 @@
 // list entry in it, in list order: the record of entry n is AtBottom() followed by n calls
 // of NextWord(). Texts are compared by pointer identity, never by content.
 
+#include <cstddef>
+#include <list>
+#include <memory>
+#include <vector>
+
 struct WordNode {
   WordNode* Prev = nullptr;  // toward the bottom
   WordNode* Next = nullptr;  // toward the top
@@ -16,10 +21,14 @@ class WordList {
   WordList(const WordList&) = delete;
   WordList& operator=(const WordList&) = delete;
 
-  // Appends a copy of w cut to max - 1 characters (max counts the NUL).
+  // Appends a copy of w at the top, cut to max - 1 characters (max counts the NUL).
   void Add(const char* w, int max);
+  // Unlinks the first entry holding the very pointer w; the text itself stays readable
+  // until the list is destroyed.
   void Delete(const char* w);
+  // Removes w, then appends a fresh copy of the whole text at the top.
   void Hoist(const char* w);
+  // Removes w, then links the caller's own text (not a copy) at the bottom.
   void Drop(char* w);
   int IsTop(const char* w) const;
   char* AtBottom();
@@ -30,8 +39,19 @@ class WordList {
   WordNode* Current = nullptr;
 
  private:
-  WordNode* unlink(const char* w);
-  // Copies made by Add and Hoist; released with the list.
-  struct Copies;
-  Copies* copies_ = nullptr;
+  // Walks from Bottom with Current to the node holding w and unlinks it; returns whether
+  // one was found.
+  bool unlink(const char* w);
+  // Copies w (cut to length characters) into storage the list keeps; null when out of memory.
+  char* keepCopy(const char* w, std::size_t length);
+  void linkTop(WordNode* node);
+  // Appends a node holding a copy of the first length characters of w.
+  void appendCopy(const char* w, std::size_t length);
+
+  // The nodes, in no particular order; Prev and Next give the list order. std::list keeps
+  // every node at its address while others come and go.
+  std::list<WordNode> nodes_;
+  // Every text copy made by Add and Hoist, released only with the list, so a text that
+  // Delete removed is still readable by whoever holds its pointer.
+  std::vector<std::unique_ptr<char[]>> copies_;
 };

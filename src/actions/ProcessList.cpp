@@ -1,0 +1,87 @@
+// Opening an entry of a menu or bookmark list: the entry's site record becomes the pending
+// request, and the item type decides what happens with it.
+
+#include "actions/Queries.h"
+#include "actions/Retrieval.h"
+#include "actions/SiteRequest.h"
+#include "actions/Telnet.h"
+#include "app/AppState.h"
+#include "app/TMainWindow.h"
+#include "app/word/WordList.h"
+#include "net/ItemTypes.h"
+#include "platform/Window.h"
+
+namespace {
+// Entry texts are read whole; the title cut happens in titleFromEntry. (A bookmark's entry
+// can be much longer than a menu's 79 characters.)
+constexpr int EntryTextMax = 4096;
+
+void openInNewWindow(TMainWindow& frame, signed char itemFlag) {
+  AppState& s = app();
+  s.ITEMFLAG = itemFlag;
+  s.BOOKWINDOW = 0;
+  TMainWindow* target = s.CALLWINDOW ? s.CALLWINDOW : &frame;
+  target->CreateChild();
+}
+}  // namespace
+
+void TMainWindow::ProcessList(TListBox* ProList, WordList* ProSite) {
+  AppState& s = app();
+  std::string TheStr;
+  int index = -1;
+  if (ProList) {
+    ProList->GetSelString(TheStr, EntryTextMax);
+    index = ProList->GetSelIndex();
+  }
+
+  const char* SiteStr = nullptr;
+  if (index >= 0 && ProSite) {
+    SiteStr = ProSite->AtBottom();
+    for (int i = 0; i < index && SiteStr; ++i) SiteStr = ProSite->NextWord();
+  }
+
+  s.HOST.clear();
+  s.PORT.clear();
+  s.COMD.clear();
+  if (!SiteStr) return;
+
+  const SiteRequest r = readSiteRecord(SiteStr);
+  if (r.reach == SiteRequest::Reach::NoSelector) return;
+  s.COMD = r.request;
+  if (r.reach == SiteRequest::Reach::NoHost) return;
+  s.HOST = r.host;
+  if (r.reach == SiteRequest::Reach::NoPort) return;
+  s.PORT = r.port;
+
+  s.CURSE = SetCursor(LoadCursor(IDC_WAIT));
+  s.TITLE = titleFromEntry(TheStr);
+
+  switch (itemKind(r.type)) {
+    case ItemKind::TextFile:
+      openInNewWindow(*this, '0');
+      break;
+    case ItemKind::Directory:
+      openInNewWindow(*this, '1');
+      break;
+    case ItemKind::CsoPhoneBook:
+      runCsoQuery(*this);
+      break;
+    case ItemKind::Search:
+      runSearchQuery(*this);
+      break;
+    case ItemKind::Telnet:
+    case ItemKind::Tn3270:
+      startTerminalSession(*this, upperType(r.type));
+      break;
+    case ItemKind::Binary:
+      retrieveBinary(*this);
+      break;
+    case ItemKind::Image:
+      retrieveImage(*this);
+      break;
+    case ItemKind::Unsupported:
+      MessageBox(this, "not available", "Sorry!", MB_OK);
+      break;
+  }
+  SetCursor(s.CURSE);
+}

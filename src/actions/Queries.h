@@ -1,0 +1,27 @@
+#pragma once
+// Full-text search (type '7') and CSO phone-book (type '2') items: the query is asked for in
+// a dialog, then a browser window sends the request line and shows the answer.
+
+#include <string>
+#include <string_view>
+
+class TMainWindow;
+
+namespace queries {
+inline constexpr const char* SearchCaption = "Search";
+inline constexpr const char* SearchPrompt = "Enter test to search for :";
+inline constexpr const char* CsoCaption = "CSO Name Server";
+inline constexpr const char* CsoPrompt = "Search by name for :";
+}  // namespace queries
+
+// The search request line: the selector, a TAB, the words exactly as typed, CR LF.
+std::string searchRequest(std::string_view selector, std::string_view words);
+
+// The CSO query line for a name exactly as typed, ended by a single LF.
+std::string csoRequest(std::string_view name);
+
+// Asks for search words and opens the result menu in a new browser window.
+void runSearchQuery(TMainWindow& frame);
+
+// Asks for a name and opens the CSO server's answer in a new browser window.
+void runCsoQuery(TMainWindow& frame);

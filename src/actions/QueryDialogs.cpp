@@ -1,0 +1,42 @@
+// Asking for search words or a CSO name, then opening the answer in a new browser window.
+
+#include "actions/ActionDialogs.h"
+#include "actions/Queries.h"
+#include "app/AppState.h"
+#include "app/TMainWindow.h"
+#include "platform/Types.h"
+
+namespace {
+// The most characters the query field takes.
+constexpr int QueryFieldMax = static_cast<int>(limits::QueryLen);
+
+void openAnswer(TMainWindow& frame) {
+  AppState& s = app();
+  s.BOOKWINDOW = 0;
+  TMainWindow* target = s.CALLWINDOW ? s.CALLWINDOW : &frame;
+  target->CreateChild();
+}
+}  // namespace
+
+void runSearchQuery(TMainWindow& frame) {
+  AppState& s = app();
+  s.ITEMFLAG = '1';
+  // Each search starts with an empty field: an earlier query is never proposed.
+  std::string buffer;
+  if (askForText(frame, queries::SearchCaption, queries::SearchPrompt, buffer, QueryFieldMax) != IDOK)
+    return;
+  s.COMD = searchRequest(s.COMD, buffer);
+  openAnswer(frame);
+}
+
+void runCsoQuery(TMainWindow& frame) {
+  AppState& s = app();
+  s.ITEMFLAG = '1';
+  std::string buffer;
+  if (askForText(frame, queries::CsoCaption, queries::CsoPrompt, buffer, QueryFieldMax) != IDOK)
+    return;
+  s.ITEMFLAG = '2';
+  // The item's selector plays no part in a CSO query.
+  s.COMD = csoRequest(buffer);
+  openAnswer(frame);
+}

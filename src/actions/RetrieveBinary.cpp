@@ -1,0 +1,66 @@
+// The binary transfer: saved under a path the user confirms, through a temporary file, so
+// a failed transfer never leaves a partial file or destroys an existing one.
+
+#include <optional>
+
+#include "actions/ActionDialogs.h"
+#include "actions/ActionMessages.h"
+#include "actions/DownloadFile.h"
+#include "actions/Retrieval.h"
+#include "app/AppState.h"
+#include "app/TMainWindow.h"
+#include "net/goph.h"
+#include "platform/Types.h"
+#include "platform/Window.h"
+
+namespace {
+
+void transfer(TMainWindow& frame) {
+  AppState& s = app();
+  s.MEMSVNM.clear();
+  s.MEMSAVE.clear();
+  s.MEMSVNM = proposeBinaryPath(s.GOPHWKDR, s.COMD);
+  if (askForSavePath(frame, s.MEMSVNM) != IDOK) return;
+
+  std::optional<DownloadFile> out = DownloadFile::create(s.MEMSVNM);
+  if (!out) {
+    setStatus("");
+    sorry(frame, actiontext::CouldNotSave);
+    return;
+  }
+  setStatus("");
+  setStatus(actiontext::LookingUp);
+  if (!CONTACTQI(s.HOST, s.PORT)) {
+    sorry(frame, actiontext::GopherNotAvailable);
+    return;  // out removes the temporary file
+  }
+  TransferSpinner spinner;
+  setStatus(TransferSpinner::Start);
+  s.COMD += "\r\n";
+  if (!DOOTHER(s.COMD)) {
+    sorry(frame, actiontext::GopherNotAvailable);
+    out->discard();
+    DOQUIT();
+    setStatus("");
+    return;
+  }
+  bool failed = false;
+  while (GETIMG(out->file(), &failed)) setStatus(spinner.step());
+  DOQUIT();
+  setStatus("");
+  // GETIMG has reported a receive error itself; what arrived is not a file worth keeping.
+  if (failed) return;
+  if (!out->commit()) {
+    sorry(frame, actiontext::CouldNotSave);
+    return;
+  }
+  MessageBox(&frame, "Binary file retrieval complete!", s.MEMSVNM, MB_OK);
+}
+
+}  // namespace
+
+void retrieveBinary(TMainWindow& frame) {
+  transfer(frame);
+  app().ITEMFLAG = '1';
+  setStatus("");
+}

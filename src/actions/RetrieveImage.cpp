@@ -1,0 +1,61 @@
+// The image transfer: a temporary file in the working directory, then the viewer.
+
+#include "actions/ActionMessages.h"
+#include "actions/Retrieval.h"
+#include "actions/FileCreation.h"
+#include "app/AppState.h"
+#include "app/TMainWindow.h"
+#include "net/goph.h"
+#include "platform/Environment.h"
+#include "platform/Process.h"
+#include "platform/Window.h"
+
+namespace {
+
+// Starts the image viewer on the temporary file; the viewer gets the path as one argument.
+void startViewer(TMainWindow& frame) {
+  AppState& s = app();
+  const std::string_view program = stripDrivePrefix(s.GOPHGRPH);
+  if (WinExec(program, {s.GRPHTEMP}, SW_SHOW) <= winexec::FailureMax)
+    sorry(frame, "Image viewer not available");
+  enterWorkingDirectory(s.GOPHWKDR);
+}
+
+}  // namespace
+
+void retrieveImage(TMainWindow& frame) {
+  AppState& s = app();
+  setStatus("");
+  setStatus(actiontext::LookingUp);
+  if (!CONTACTQI(s.HOST, s.PORT)) {
+    sorry(frame, actiontext::GopherNotAvailable);
+  } else {
+    // The number is used up even when the transfer fails.
+    const std::optional<std::string> path = imageTempPath(s.GOPHWKDR, s.IMAGFLNM, s.TEMPFL, s.COMD);
+    ++s.TEMPFL;
+    s.GRPHTEMP = path.value_or(std::string());
+    TransferSpinner spinner;
+    setStatus(TransferSpinner::Start);
+    s.COMD += "\r\n";
+    bool show = false;
+    if (!path) {
+      // An extension that names another directory: no file, and nothing to report.
+      DOQUIT();
+    } else if (!DOOTHER(s.COMD)) {
+      sorry(frame, actiontext::GopherNotAvailable);
+      DOQUIT();
+    } else if (FilePtr f = createPrivateFile(*path); !f) {
+      DOQUIT();
+    } else {
+      // A receive error is reported by GETIMG; the viewer still gets what arrived.
+      while (GETIMG(f.get())) setStatus(spinner.step());
+      s.DELEFILE = 1;
+      show = true;
+      f.reset();
+      DOQUIT();
+    }
+    if (show) startViewer(frame);
+  }
+  s.ITEMFLAG = '1';
+  setStatus("");
+}

@@ -1,0 +1,55 @@
+#include "actions/SiteRequest.h"
+
+#include "app/AppState.h"
+#include "net/ItemTypes.h"
+
+namespace {
+
+bool endsField(char c) { return c == '\0' || c == '\r' || c == '\n' || c == '\t'; }
+
+// Copies the field that starts at pos, at most max characters; pos is left on the character
+// that ended it (npos at the end of the record).
+std::string takeField(std::string_view record, std::size_t& pos, std::size_t max) {
+  std::string field;
+  while (pos < record.size() && field.size() < max && !endsField(record[pos])) field.push_back(record[pos++]);
+  return field;
+}
+
+bool atTab(std::string_view record, std::size_t pos) { return pos < record.size() && record[pos] == '\t'; }
+
+}  // namespace
+
+bool requestEndsAtOnce(char type) {
+  const ItemKind kind = itemKind(type);
+  return kind != ItemKind::Search && kind != ItemKind::Binary && kind != ItemKind::Image;
+}
+
+SiteRequest readSiteRecord(std::string_view record) {
+  SiteRequest r;
+  const std::size_t firstTab = record.find('\t');
+  // A record is read like a C string: a NUL ends it.
+  const std::size_t nul = record.find('\0');
+  if (nul != std::string_view::npos) record = record.substr(0, nul);
+  if (record.empty() || firstTab == std::string_view::npos || firstTab >= record.size()) return r;
+  r.type = record.front();
+  std::size_t pos = firstTab + 1;
+  r.request = takeField(record, pos, site::SelectorMax);
+  if (requestEndsAtOnce(r.type)) r.request += "\r\n";
+  r.reach = SiteRequest::Reach::NoHost;
+  if (!atTab(record, pos)) return r;
+  ++pos;
+  r.host = takeField(record, pos, site::HostMax);
+  r.reach = SiteRequest::Reach::NoPort;
+  if (!atTab(record, pos)) return r;
+  ++pos;
+  r.port = takeField(record, pos, site::PortMax);
+  r.reach = SiteRequest::Reach::Complete;
+  return r;
+}
+
+std::string titleFromEntry(std::string_view entryText) {
+  const std::size_t bracket = entryText.find(']');
+  std::string_view title = bracket == std::string_view::npos ? entryText : entryText.substr(bracket + 1);
+  if (title.size() > limits::TitleLen) title = title.substr(0, limits::TitleLen);
+  return std::string(title);
+}

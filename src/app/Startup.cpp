@@ -1,0 +1,109 @@
+#include "app/Startup.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/AppState.h"
+#include "platform/Environment.h"
+#include "platform/Profile.h"
+
+namespace {
+
+// Section and key names as they stand in the file; the Configuration dialog writes the
+// same keys back.
+constexpr const char* kHostSection = "Host Information";
+constexpr const char* kTelnetSection = "Telnet Application";
+constexpr const char* kImageSection = "Image Viewer";
+constexpr const char* kStartupSection = "Startup";
+
+// Read buffer sizes, counting the terminating NUL as the file format always has.
+constexpr int kTextBuffer = static_cast<int>(limits::HostLen) + 1;
+constexpr int kPortBuffer = static_cast<int>(limits::PortLen) + 1;
+
+// The settings file counts as present only when it can be opened for reading and writing;
+// a file the program could not update is treated as missing and the defaults are used.
+bool settingsFileUsable(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  ::close(fd);
+  return regular;
+}
+
+void readSettings(AppState& s) {
+  const std::string& file = s.CGDESC;
+  GetPrivateProfileString(kHostSection, "host", std::string(defaults::Host), s.GOPHHOST,
+                          kTextBuffer, file);
+  GetPrivateProfileString(kHostSection, "port", std::string(defaults::Port), s.GOPHPORT,
+                          kPortBuffer, file);
+  GetPrivateProfileString(kTelnetSection, "telnet", std::string(defaults::Telnet), s.GOPHTELN,
+                          kTextBuffer, file);
+  GetPrivateProfileString(kTelnetSection, "tn3270", std::string(defaults::Tn3270), s.GOPHT327,
+                          kTextBuffer, file);
+  GetPrivateProfileString(kImageSection, "imageviewer", std::string(defaults::ImageViewer),
+                          s.GOPHGRPH, kTextBuffer, file);
+  s.GOPHDELE = static_cast<unsigned>(GetPrivateProfileInt(kImageSection, "delimage", 0, file));
+  s.GOPHNEWG = static_cast<unsigned>(GetPrivateProfileInt(kStartupSection, "newgopher", 0, file));
+  s.GOPHBOOK =
+      static_cast<unsigned>(GetPrivateProfileInt(kStartupSection, "openbookmark", 0, file));
+}
+
+void writeDefaultSettings(AppState& s) {
+  s.GOPHDELE = s.GOPHNEWG = s.GOPHBOOK = 0;
+  s.GOPHHOST = defaults::Host;
+  s.GOPHPORT = defaults::Port;
+  s.GOPHTELN = defaults::Telnet;
+  s.GOPHT327 = defaults::Tn3270;
+  s.GOPHGRPH = defaults::ImageViewer;
+  // This order makes the sections appear as Host Information, Telnet Application, Image
+  // Viewer, Startup. A failed write is not reported: the defaults serve in memory.
+  const std::string& file = s.CGDESC;
+  WritePrivateProfileString(kHostSection, "host", s.GOPHHOST.c_str(), file);
+  WritePrivateProfileString(kHostSection, "port", s.GOPHPORT.c_str(), file);
+  WritePrivateProfileString(kTelnetSection, "telnet", s.GOPHTELN.c_str(), file);
+  WritePrivateProfileString(kTelnetSection, "tn3270", s.GOPHT327.c_str(), file);
+  WritePrivateProfileString(kImageSection, "imageviewer", s.GOPHGRPH.c_str(), file);
+  WritePrivateProfileString(kImageSection, "delimage", "0", file);
+  WritePrivateProfileString(kStartupSection, "newgopher", "0", file);
+  WritePrivateProfileString(kStartupSection, "openbookmark", "0", file);
+}
+
+}  // namespace
+
+std::string settingsFilePath(std::string_view dir) {
+  std::string path(dir);
+  if (path.empty() || path.back() != '/') path.push_back('/');
+  path.append(SettingsFileName);
+  return path;
+}
+
+char dateCharacter(int value) {
+  return static_cast<char>(value < 10 ? '0' + value : 'A' + (value - 10));
+}
+
+std::string imageBaseName(int month, int day) {
+  std::string name = "temp";
+  name.push_back(dateCharacter(month));
+  name.push_back(dateCharacter(day));
+  return name;
+}
+
+void StartUp() {
+  AppState& s = app();
+  s.GOPHWKDR = workingDirectoryFromEnvironment();
+  if (!enterWorkingDirectory(s.GOPHWKDR)) {
+    s.MGOON = 0;
+    return;
+  }
+
+  s.CGDESC = settingsFilePath(GetWindowsDirectory());
+  if (settingsFileUsable(s.CGDESC)) readSettings(s);
+  else writeDefaultSettings(s);
+
+  getdate(s.TODAY);
+  s.MONDATE = dateCharacter(s.TODAY.da_mon);
+  s.DAYDATE = dateCharacter(s.TODAY.da_day);
+  s.IMAGFLNM = imageBaseName(s.TODAY.da_mon, s.TODAY.da_day);
+}

@@ -1,0 +1,212 @@
+#include "app/TMainWindow.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/AppState.h"
+#include "app/TCMDLGApp.h"
+#include "browser/TLBoxConnect.h"
+#include "net/goph.h"
+#include "platform/Environment.h"
+
+namespace {
+
+constexpr char HomeTitle[] = "Home Gopher Server";
+constexpr char NoTempText[] = "I cannot find the TEMP directory. Please create it first.";
+constexpr char SorryCaption[] = "Sorry!";
+
+// The fixed-pitch font every list box and text view is made from.
+LOGFONT listFont() {
+  LOGFONT lf;
+  lf.lfHeight = 18;
+  lf.lfWidth = 9;
+  lf.lfWeight = 400;
+  lf.lfQuality = 2;             // proof quality
+  lf.lfPitchAndFamily = 0x11;   // fixed pitch, roman family
+  lf.lfFaceName = "Fixedsys";
+  return lf;
+}
+
+// Removes this run's temporary image files from dir: every regular file owned by us whose
+// name begins with prefix. The directory is the shared temporary directory and the names are
+// predictable, so a symbolic link or someone else's file planted under such a name is left
+// alone. Failures are ignored; the remaining files are still tried.
+void deleteImageFiles(const std::string& dir, const std::string& prefix) {
+  if (dir.empty() || prefix.empty()) return;
+  const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd < 0) return;
+  DIR* listing = ::fdopendir(dirFd);
+  if (listing == nullptr) {
+    ::close(dirFd);
+    return;
+  }
+  // Collect first: unlinking while readdir runs may make it skip or repeat entries.
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (name.compare(0, prefix.size(), prefix) == 0) names.push_back(name);
+  }
+  const uid_t me = ::geteuid();
+  for (const std::string& name : names) {
+    struct stat st {};
+    if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(st.st_mode) || st.st_uid != me) continue;
+    ::unlinkat(dirFd, name.c_str(), 0);
+  }
+  ::closedir(listing);  // closes dirFd as well
+}
+
+}  // namespace
+
+TMainWindow::TMainWindow(const std::string& ATitle, const std::string& AMenu)
+    : TMDIFrame(ATitle, AMenu) {
+  AppState& s = app();
+  Attr.X = 5;
+  Attr.Y = 5;
+  Attr.W = 630;
+  Attr.H = 470;
+  if (s.MGOON == 0) {
+    // Start-up could not enter the working directory: say so, and let the message loop end
+    // as soon as it starts.
+    MessageBox(nullptr, NoTempText, SorryCaption, MB_OK);
+    PostQuitMessage(0);
+  }
+  ChildMenuPos = 4;
+  s.SEARCHTEMP.SearchText.clear();
+  s.LF = listFont();
+  WINALLOC();
+}
+
+TMainWindow::~TMainWindow() {
+  DOQUIT();
+  if (!socketsReleased_) WINFREE();
+  PostQuitMessage(0);
+  AppState& s = app();
+  // The status line goes with the frame's children; nobody may reach either afterwards.
+  if (s.CALLWINDOW == this) s.CALLWINDOW = nullptr;
+  s.DESCSTATIC = nullptr;
+}
+
+void TMainWindow::WMSize() {
+  TMDIFrame::WMSize();
+  const TRect r = GetClientRect();
+  const int rw = r.right - r.left;
+  const int rh = r.bottom - r.top;
+  UpdateWindow();
+  AppState& s = app();
+  if (s.DESCSTATIC != nullptr) s.DESCSTATIC->SetWindowPos(0, r.bottom - StatusLineHeight, rw,
+                                                           StatusLineHeight);
+  MoveClient(0, 0, rw, std::max(0, rh - StatusLineHeight));
+
+  if (s.MAINSTART != 0) {
+    // Cleared before the actions run: the home window's fetch lets the screen repaint, and a
+    // size message arriving meanwhile must not start them a second time.
+    s.MAINSTART = 0;
+    if (s.GOPHBOOK == 1) QBBookMark();
+    if (s.GOPHNEWG == 1) QBServers();
+    if (s.GOPHBOOK == 1 && s.GOPHNEWG == 1) CascadeChildren();
+  }
+}
+
+TWindow* TMainWindow::CreateChild() {
+  AppState& s = app();
+  if (s.BOOKWINDOW != 0) {
+    // FIXME: construct the bookmark window ("Bookmarks") here once it exists.
+    return nullptr;
+  }
+  // The new window fetches the pending request while the application creates it; when it
+  // cannot be created the application discards it and we hand back null.
+  auto* child = makeChild<TLBoxConnect>(s.TITLE);
+  TApplication* application = GetApplication();
+  TWindowsObject* made = application != nullptr ? application->MakeWindow(child) : makeWindow(child);
+  return made != nullptr ? child : nullptr;
+}
+
+void TMainWindow::Command(int id) {
+  switch (id) {
+    case cmd::NewGopher: QBServers(); break;
+    case cmd::About: CMUHelpAbout(); break;
+    case cmd::Exit: CMExit(); break;
+    case cmd::OpenBookmarks: QBBookMark(); break;
+    case cmd::Configuration: QBConfig(); break;
+    // FIXME: Save as, Print, Cut, Copy, Paste, Find and Find Next act on the active document
+    // window once the document commands exist.
+    case cmd::SaveAs:
+    case cmd::Print:
+    case cmd::Cut:
+    case cmd::Copy:
+    case cmd::Paste:
+    case cmd::Find:
+    case cmd::FindNext:
+      break;
+    // FIXME: Set Bookmark and Delete Bookmark arrive with the bookmark window.
+    case cmd::SetBookmark:
+    case cmd::DeleteBookmark:
+      break;
+    default:
+      TMDIFrame::Command(id);  // the frame tiles and cascades by itself
+      break;
+  }
+}
+
+void TMainWindow::WMClose() {
+  // Closing the frame from its close box does all that Exit does, so the bookmarks are saved
+  // and this run's temporary images go away on either path.
+  CMExit();
+}
+
+void TMainWindow::QBServers() {
+  AppState& s = app();
+  s.CURSE = SetCursor(LoadCursor(IDC_WAIT));
+  s.COMD = "\r\n";
+  s.HOST = s.GOPHHOST;
+  s.PORT = s.GOPHPORT;
+  s.TITLE = HomeTitle;
+  s.ITEMFLAG = '1';
+  s.BOOKWINDOW = 0;
+  CreateChild();
+  SetCursor(s.CURSE);
+}
+
+void TMainWindow::QBBookMark() {
+  app().BOOKWINDOW = 1;
+  CreateChild();
+}
+
+void TMainWindow::QBConfig() {
+  // FIXME: run the Configuration dialog ("DIALOG_1") modally once it exists.
+}
+
+void TMainWindow::CMUHelpAbout() {
+  const std::string text = std::string("Skein for Windows\r\nVersion ") + SkeinVersion +
+                           "\r\n\r\nA Gopher and CSO phone-book client.\r\n"
+                           "Free software, written with Qt 6 for Linux.";
+  MessageBox(this, text, "About Skein", MB_OK);
+}
+
+void TMainWindow::CMExit() {
+  if (exiting_) return;
+  exiting_ = true;
+  AppState& s = app();
+  if (s.SHOWBOOK != 0 && BookMark != nullptr) {
+    // FIXME: close the bookmark window through its own CloseWindow, which saves the
+    // bookmarks, once it exists.
+  }
+  enterWorkingDirectory(s.GOPHWKDR);
+  if (s.DELEFILE != 0 && s.GOPHDELE == 1) {
+    s.GRPHTEMP = s.IMAGFLNM + "*.*";  // the pattern the files of this run share
+    deleteImageFiles(s.GOPHWKDR, s.IMAGFLNM);
+  }
+  DOQUIT();
+  WINFREE();
+  socketsReleased_ = true;
+  PostQuitMessage(0);
+  CloseChildren();
+  TMDIFrame::CloseWindow();
+}

@@ -1,0 +1,227 @@
+#include "browser/TLBoxConnect.h"
+
+#include <string>
+#include <string_view>
+
+#include "app/AppState.h"
+#include "app/TMainWindow.h"
+#include "app/word/WordList.h"
+#include "browser/FetchText.h"
+#include "documents/Overflow.h"
+#include "platform/Types.h"
+#include "documents/TFileEd.h"
+#include "net/MenuEntry.h"
+#include "net/goph.h"
+
+namespace {
+
+// Where the window and its controls start, in pixels; WMSize stretches the one that remains.
+constexpr int WindowX = 3, WindowY = 3, WindowW = 615, WindowH = 399;
+constexpr int StaticX = 110, StaticY = 110, StaticW = 300, StaticH = 100, StaticTextLen = 100;
+constexpr int FileBoxW = 608, FileBoxH = 373;
+constexpr int ListBoxW = 608, ListBoxH = 381;
+// The remaining control reaches this far below the client area, hiding its bottom border.
+constexpr int ExtraHeight = 6;
+
+bool isDocument(signed char kind) { return kind == '0' || kind == '2'; }
+
+void setStatus(std::string_view text) {
+  if (TStatic* status = app().DESCSTATIC) status->SetText(std::string(text));
+}
+
+// The frame's menu bar, looked up each time: the frame may be gone in the last moments.
+TMenu* frameMenu() {
+  TMainWindow* frame = app().CALLWINDOW;
+  return frame != nullptr ? frame->GetMenu() : nullptr;
+}
+
+void setItems(std::initializer_list<int> ids, unsigned state) {
+  if (TMenu* menu = frameMenu()) {
+    for (int id : ids) menu->EnableMenuItem(id, state);
+  }
+}
+
+void setDocumentItems(unsigned state) {
+  if (TMenu* menu = frameMenu()) {
+    for (int id : cmd::DocumentCommands) menu->EnableMenuItem(id, state);
+  }
+}
+
+}  // namespace
+
+TLBoxConnect::TLBoxConnect(TWindowsObject* AParent, const std::string& ATitle)
+    : TWindow(AParent, ATitle) {
+  AppState& s = app();
+  Attr.Style |= WS_VISIBLE;
+  Attr.Style &= ~WS_THICKFRAME;
+  Attr.X = WindowX;
+  Attr.Y = WindowY;
+  Attr.W = WindowW;
+  Attr.H = WindowH;
+
+  // The controls belong to this window's child list.
+  SubStatic = makeChild<TStatic>(StaticId, "", StaticX, StaticY, StaticW, StaticH, StaticTextLen);
+  SubStatic->Attr.Style |= WS_BORDER | SS_CENTER;
+
+  kind_ = s.ITEMFLAG;
+  if (isDocument(kind_)) {
+    FileBox = makeChild<TFileEd>(FileBoxId, "", 0, 0, FileBoxW, FileBoxH, 0, true);
+    s.SAVEDS = 0;
+    s.MEMOUT = 0;
+    BoxType = '0';
+  } else if (kind_ == '1') {
+    ListBox = makeChild<TListBox>(ListBoxId, 0, 0, ListBoxW, ListBoxH);
+    ListBox->Attr.Style |= WS_CHILD;
+    ListBox->Attr.Style &= ~LBS_SORT;
+    ListBox->onNotify = [this](int code) { HandleListBox(code); };
+    ServerSites = std::make_unique<WordList>();
+    BoxType = '1';
+  }
+}
+
+TLBoxConnect::~TLBoxConnect() = default;
+
+void TLBoxConnect::SetupWindow() {
+  TWindow::SetupWindow();
+  AppState& s = app();
+  int k = 0;
+  if (isDocument(kind_) || kind_ == '1') {
+    // Our own saved cursor: the command that made this window keeps its own in CURSE.
+    const HCURSOR previous = SetCursor(LoadCursor(IDC_WAIT));
+    setStatus("");
+    setStatus(fetchtext::LookingUp);
+    if (CONTACTQI(s.HOST, s.PORT) == 0) {
+      k = -1;
+      failFetch(kind_ == '2' ? fetchtext::CsoUnavailable : fetchtext::GopherUnavailable);
+    } else {
+      if (DOOTHER(s.COMD) == 0) {
+        k = -1;
+        failFetch(fetchtext::GopherUnavailable);
+      } else {
+        k = receive();
+      }
+      DOQUIT();
+    }
+    SetCursor(previous);
+    setStatus("");
+  }
+  account(k);
+}
+
+int TLBoxConnect::receive() {
+  AppState& s = app();
+  if (ListBox != nullptr) ListBox->SetFont(s.LF);
+  if (FileBox != nullptr) FileBox->SetFont(s.LF);
+  setStatus(fetchtext::Receiving);
+
+  int k = 0;
+  int j = 0;
+  int currentPerson = 0;
+  bool buffull = false;
+  if (kind_ == '1') ListBox->ClearList();
+
+  std::string scratch;
+  while (GETGOOD(scratch) != 0) {
+    setStatus(spinnerText(j));
+    j = nextSpinnerStep(j);
+    if (kind_ == '1') {
+      const std::optional<MenuEntry> entry = parseMenuLine(scratch, s.GOPHT327);
+      if (!entry) continue;
+      // Once the list refuses an entry it gets no more, but the records keep their places
+      // so the visible entries still match records 0, 1, 2 ...
+      if (!buffull && ListBox->AddString(entry->display) < 0) buffull = true;
+      ++k;
+      ServerSites->Add(entry->record.c_str(), static_cast<int>(limits::SiteRecordMax));
+    } else if (kind_ == '0') {
+      if (isEndMark(scratch)) break;
+      ++k;
+      putOut(std::string(withoutLineEnd(scratch)));
+      putOut(std::string(fetchtext::NewLine));
+    } else {
+      CsoStep step = formatCsoLine(scratch, currentPerson);
+      k += step.counted;
+      for (const std::string& piece : step.pieces) putOut(piece);
+      if (step.last) break;
+    }
+  }
+
+  if (isDocument(kind_)) {
+    if (kind_ == '2') {
+      for (const std::string& piece : finishCso(currentPerson)) putOut(piece);
+    }
+    FileBox->Flush();
+    if (!finalFlush()) {
+      // The overflow file went away during the fetch; the text it still lacks is not
+      // dropped without a word.
+      MessageBox(FileBox, "Couldn't save file", "Sorry!", MB_OK);
+    }
+  }
+  return k;
+}
+
+void TLBoxConnect::putOut(const std::string& piece) { ::putOut(FileBox, piece); }
+
+void TLBoxConnect::failFetch(std::string_view notice) {
+  deleteContent();
+  if (isDocument(kind_)) app().ITEMFLAG = '1';
+  SubStatic->SetText(std::string(notice));
+}
+
+void TLBoxConnect::deleteContent() {
+  // Deleting a control destroys its window and takes it off this window's child list.
+  if (ListBox != nullptr) deleteChild(ListBox);
+  ListBox = nullptr;
+  if (FileBox != nullptr) deleteChild(FileBox);
+  FileBox = nullptr;
+}
+
+void TLBoxConnect::account(int k) {
+  AppState& s = app();
+  if (k > 0) {
+    deleteChild(SubStatic);
+    SubStatic = nullptr;
+    if (isDocument(kind_)) {
+      ++s.COUNFILE;
+      setDocumentItems(MF_ENABLED);
+    } else {
+      ++s.COUNLIST;
+      if (s.SHOWBOOK != 0) setItems({cmd::SetBookmark}, MF_ENABLED);
+    }
+  } else if (k == 0) {
+    BoxType = '2';
+    deleteContent();
+    if (isDocument(kind_)) s.ITEMFLAG = '1';
+    SubStatic->SetText(std::string(fetchtext::NothingFound));
+  } else {
+    BoxType = '2';
+  }
+}
+
+void TLBoxConnect::HandleListBox(int notifyCode) {
+  if (notifyCode != LBN_DBLCLK) return;
+  if (TMainWindow* frame = app().CALLWINDOW; frame != nullptr && ListBox != nullptr) {
+    frame->ProcessList(ListBox, ServerSites.get());
+  }
+}
+
+void TLBoxConnect::WMSize() {
+  TWindow::WMSize();
+  const TRect r = GetClientRect();
+  const int rw = r.right - r.left;
+  const int rh = r.bottom - r.top;
+  if (TMainWindow* frame = app().CALLWINDOW) frame->UpdateWindow();
+  if (TWindowsObject* last = GetLastChild()) last->SetWindowPos(0, 0, rw, rh + ExtraHeight);
+}
+
+void TLBoxConnect::WMClose() { CloseWindow(); }
+
+void TLBoxConnect::CloseWindow() {
+  AppState& s = app();
+  if (BoxType == '0') {
+    s.ITEMFLAG = '1';
+    if (--s.COUNFILE == 0) setDocumentItems(MF_GRAYED);
+  } else if (BoxType == '1') {
+    if (--s.COUNLIST == 0) setItems({cmd::SetBookmark}, MF_GRAYED);
+  }
+  TWindow::CloseWindow();  // may destroy this object: nothing may follow
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The browser window: an MDI child that fetches one Gopher item while it is being created and
+// shows it as a menu list, as a text document or CSO answer, or as a notice when the fetch
+// failed or found nothing.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/Window.h"
+
+class TFileEd;
+class TListBox;
+class TStatic;
+class WordList;
+
+class TLBoxConnect : public TWindow {
+ public:
+  // Control ids and geometry of the children, in the window's client coordinates.
+  static constexpr int ListBoxId = 150;
+  static constexpr int FileBoxId = 152;
+  static constexpr int StaticId = -1;
+
+  // Picks the child controls by the pending item type ITEMFLAG; the fetch runs in SetupWindow.
+  TLBoxConnect(TWindowsObject* AParent, const std::string& ATitle);
+  ~TLBoxConnect() override;
+
+  // Creates the controls' windows and performs the whole fetch of the pending request.
+  void SetupWindow() override;
+  // Lowers the counter of this window's kind, grays the menu items it alone kept enabled,
+  // then closes the window.
+  void CloseWindow() override;
+
+  // A notification from the list box: a double-click opens the entry.
+  void HandleListBox(int notifyCode);
+  void WMSize() override;
+  void WMClose() override;
+
+  // The controls belong to the window's child list; after the fetch only the one matching
+  // BoxType exists, and the pointers to the others are null.
+  TListBox* ListBox = nullptr;
+  TFileEd* FileBox = nullptr;
+  TStatic* SubStatic = nullptr;
+  // The site records of the menu entries, in list order; menu windows only.
+  std::unique_ptr<WordList> ServerSites;
+  // '1' a menu, '0' a text document or CSO answer, '2' a notice only.
+  signed char BoxType = 0;
+
+ private:
+  // Reads the reply into the content control; the result count of the fetch.
+  int receive();
+  // One piece of document text, to the view or to the overflow file.
+  void putOut(const std::string& piece);
+  // A connection or send failure: the content control goes, the notice takes its place.
+  void failFetch(std::string_view notice);
+  void deleteContent();
+  // Brings BoxType, the counters and the menu items up to date after the fetch.
+  void account(int k);
+
+  // The item type this window was made for, read once from the pending request.
+  signed char kind_ = 0;
+};

@@ -1,0 +1,21 @@
+#pragma once
+// Where the text of a document or CSO answer goes while it is fetched: into the view while
+// it fits; once the view is full, to the overflow file the user chose (by way of MEMSAVE,
+// appended to the file in pieces), or nowhere when the user chose none.
+
+#include <string>
+#include <string_view>
+
+class TEdit;
+
+// Puts one piece out. Inserting into a full view runs its out-of-space dialogue inside this
+// call; when that leaves an overflow file in use, the piece that did not fit goes to the file.
+void putOut(TEdit* view, std::string_view piece);
+
+// At the end of the fetch: appends what MEMSAVE still holds to the overflow file. False when
+// the file could not be opened or written; the text then stays in MEMSAVE and the caller
+// tells the user ("Couldn't save file", "Sorry!").
+bool finalFlush();
+
+// Appends text to the file at path byte for byte. False when it cannot be opened or written.
+bool appendToFile(const std::string& path, std::string_view text);

@@ -1,0 +1,64 @@
+#include "documents/TFileEd.h"
+
+#include <memory>
+#include <utility>
+
+#include "app/AppState.h"
+#include "documents/ViewLines.h"
+#include "platform/Dialog.h"
+#include "platform/Environment.h"
+#include "platform/Window.h"
+
+namespace {
+// Styles on top of a multi-line TEdit's: a child with a border and both scroll bars, and a
+// selection that stays visible while the focus is elsewhere (Find leaves its match selected).
+constexpr unsigned long kViewStyles = WS_CHILD | WS_BORDER | WS_VSCROLL | WS_HSCROLL |
+                                      ES_MULTILINE | ES_AUTOVSCROLL | ES_NOHIDESEL;
+
+const char* const kTooLarge = "File too large to display completely. Save it to disk?";
+const char* const kCannotSave = "Couldn't save file";
+const char* const kSorry = "Sorry!";
+
+// The "File Save As" dialog, in the current directory; true with name set when confirmed.
+bool askFileName(TFileEd* view, std::string& name) {
+  auto dialog = std::make_unique<TFileDialog>(view, name);
+  TApplication* application = view->GetApplication();
+  const int answer = application != nullptr ? application->ExecDialog(dialog.release())
+                                            : execDialog(std::move(dialog));
+  return answer == IDOK && !name.empty();
+}
+}  // namespace
+
+TFileEd::TFileEd(TWindowsObject* AParent, int AnId, const std::string& AText, int X, int Y, int W,
+                 int H, int ATextLen, bool Multiline)
+    : TEdit(AParent, AnId, AText, X, Y, W, H, ATextLen, Multiline) {
+  Attr.Style |= kViewStyles;
+}
+
+void TFileEd::ENErrSpace() {
+  AppState& a = app();
+  // Whatever the user answers, the fetch stops filling the view from now on.
+  a.MEMSVNM.clear();
+  a.MEMSAVE.clear();
+  a.SAVEDS = 0;
+  a.MEMOUT = 1;
+
+  if (MessageBox(this, kTooLarge, "", MB_YESNO) != IDYES) return;
+  // The dialog starts in the working directory; should it be gone, it starts where we are.
+  enterWorkingDirectory(a.GOPHWKDR);
+  std::string name;
+  if (!askFileName(this, name)) return;
+  a.MEMSVNM = name;
+
+  switch (writeViewLines(viewLines(*this), a.MEMSVNM)) {
+    case ViewWrite::Written:
+      a.SAVEDS = 1;
+      break;
+    case ViewWrite::NotCreated:
+    case ViewWrite::WriteFailed:
+      // A file without the view's text would be a document with a hole: the rest of the
+      // document is not appended to it either.
+      MessageBox(this, kCannotSave, kSorry, MB_OK);
+      break;
+  }
+}

@@ -1,0 +1,18 @@
+#pragma once
+// The text view of a document or CSO window: an editable multi-line view that, when a
+// document outgrows it, offers to continue the document in a file.
+
+#include <string>
+
+#include "platform/Edit.h"
+
+class TFileEd : public TEdit {
+ public:
+  TFileEd(TWindowsObject* AParent, int AnId, const std::string& AText, int X, int Y, int W, int H,
+          int ATextLen, bool Multiline);
+
+  // The view is full: no more of the document goes into it (MEMOUT). Asks whether to save it;
+  // on Yes and a file name, writes the view's text there and puts the overflow file in use
+  // (SAVEDS), so the rest of the document follows it there.
+  void ENErrSpace() override;
+};

@@ -1,0 +1,36 @@
+#include "documents/ViewLines.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "platform/Edit.h"
+
+namespace {
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+}  // namespace
+
+std::vector<std::string> viewLines(const TEdit& view) {
+  std::vector<std::string> lines;
+  const int count = view.GetNumLines();
+  lines.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) lines.push_back(view.GetLine(i, view.GetLineLength(i)));
+  return lines;
+}
+
+ViewWrite writeViewLines(const std::vector<std::string>& lines, const std::string& path) {
+  // Binary mode: the lines are the server's bytes and already end in CR LF as we write them.
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
+  if (!file) return ViewWrite::NotCreated;
+  bool ok = true;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    if (line.empty() && i + 1 == lines.size()) break;
+    if (!line.empty() && std::fwrite(line.data(), 1, line.size(), file.get()) != line.size())
+      ok = false;
+    if (std::fwrite("\r\n", 1, 2, file.get()) != 2) ok = false;
+  }
+  if (std::fclose(file.release()) != 0) ok = false;
+  return ok ? ViewWrite::Written : ViewWrite::WriteFailed;
+}

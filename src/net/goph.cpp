@@ -1,0 +1,128 @@
+#include "net/goph.h"
+
+#include <cerrno>
+
+#include "app/AppState.h"
+#include "platform/SocketLayer.h"
+#include "platform/Window.h"
+
+namespace {
+
+GophState& state() { return app().goph; }
+
+bool isBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+}  // namespace
+
+int WINALLOC() {
+  // POSIX sockets need no start-up; sends never raise SIGPIPE (MSG_NOSIGNAL).
+  state().started = true;
+  return 0;
+}
+
+void WINFREE() { state().started = false; }
+
+unsigned short portNumber(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && isBlank(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  // Kept modulo 2^16 as it grows: the low 16 bits of the whole number, however long it is.
+  unsigned value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+    value = (value * 10u + static_cast<unsigned>(text[i] - '0')) & 0xFFFFu;
+  if (negative) value = (0x10000u - value) & 0xFFFFu;
+  return static_cast<unsigned short>(value);
+}
+
+int CONTACTQI(const std::string& newhost, const std::string& newport) {
+  GophState& g = state();
+  // A call from inside the blocking hook would take the socket from under the waiting call.
+  if (app().sockets.inBlockingCall) {
+    app().sockets.lastError = EBUSY;
+    return 0;
+  }
+  if (g.SOCK != sock::INVALID_SOCKET) {
+    // The previous session was never closed; do not leak its socket.
+    sock::closeSocket(g.SOCK);
+    g.SOCK = sock::INVALID_SOCKET;
+  }
+  // Bytes an earlier caller left unread belong to the earlier reply.
+  g.pos = 0;
+  g.len = 0;
+  g.SOCK = sock::connectTo(newhost, portNumber(newport));
+  g.RET = g.SOCK == sock::INVALID_SOCKET ? sock::SOCKET_ERROR : 0;
+  return g.SOCK != sock::INVALID_SOCKET ? 1 : 0;
+}
+
+int DOOTHER(const std::string& inputLine) {
+  GophState& g = state();
+  // A request is never cut: a cut selector would fetch some other item.
+  if (inputLine.size() > limits::RequestLen) {
+    app().sockets.lastError = EMSGSIZE;
+    return 0;
+  }
+  if (g.SOCK == sock::INVALID_SOCKET) {
+    app().sockets.lastError = ENOTCONN;
+    return 0;
+  }
+  g.TOQIBUF.assign(inputLine);
+  g.TOQILEN = static_cast<int>(g.TOQIBUF.size());
+  g.tmp = sock::sendAll(g.SOCK, g.TOQIBUF.data(), g.TOQIBUF.size());
+  return g.tmp == sock::SOCKET_ERROR ? 0 : 1;
+}
+
+int GETGOOD(std::string& theString) {
+  GophState& g = state();
+  theString.clear();
+  for (;;) {
+    if (g.pos >= g.len) {
+      g.pos = 0;
+      g.len = 0;
+      const int got = sock::recvSome(g.SOCK, g.Qbuf.data(), goph::LinePiece);
+      if (got == sock::SOCKET_ERROR) {
+        theString.clear();
+        return 0;
+      }
+      // The server closed: text after the last LF is still a line of the reply.
+      if (got == 0) return theString.empty() ? 0 : 1;
+      g.len = got;
+    }
+    while (g.pos < g.len) {
+      const char c = g.Qbuf[static_cast<std::size_t>(g.pos++)];
+      if (c == '\n') return 1;
+      // A NUL would end the text as a C string; drop it and keep what follows.
+      if (c == '\0') continue;
+      theString.push_back(c);
+      if (theString.size() == goph::LinePiece) return 1;
+    }
+  }
+}
+
+int GETIMG(std::FILE* f, bool* failed) {
+  GophState& g = state();
+  g.ilen = sock::recvSome(g.SOCK, g.Ibuf.data(), g.Ibuf.size());
+  if (g.ilen == sock::SOCKET_ERROR) {
+    if (failed != nullptr) *failed = true;
+    const std::string mode = "Receive failed error: " + std::to_string(WSAGetLastError()) + "\n";
+    MessageBox(nullptr, mode, "Data received failed", MB_OK);
+    return 0;
+  }
+  if (g.ilen == 0) return 0;
+  if (f != nullptr) std::fwrite(g.Ibuf.data(), static_cast<std::size_t>(g.ilen), 1, f);
+  return 1;
+}
+
+int GETIMG(std::FILE* f) { return GETIMG(f, nullptr); }
+
+int DOQUIT() {
+  GophState& g = state();
+  sock::closeSocket(g.SOCK);
+  g.SOCK = sock::INVALID_SOCKET;
+  return 1;
+}

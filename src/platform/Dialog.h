@@ -1,0 +1,70 @@
+#pragma once
+// Modal dialogs of our platform layer: the base TDialog, a one-line input dialog and the
+// save-file dialog.
+//
+// Running: TApplication::ExecDialog(new TInputDialog(...)) (or execDialog(std::make_unique<
+// ...>(...)) where there is no application object) runs the dialog and deletes it afterwards,
+// returning IDOK or IDCANCEL. A dialog on the stack runs with its own Execute(), which does
+// not delete it. Either way the dialog's widget exists only while its modal loop runs.
+
+#include <cstddef>
+#include <string>
+
+#include "platform/Window.h"
+
+class QDialog;
+
+class TDialog : public TWindowsObject {
+ public:
+  // resourceName names the dialog's layout; the dialogs below build their own.
+  TDialog(TWindowsObject* parent, const std::string& resourceName);
+  ~TDialog() override;
+
+  // Runs the dialog modally: IDOK when the user confirmed, IDCANCEL otherwise.
+  virtual int Execute();
+
+  std::string Title;  // the caption
+  std::string ResourceName;
+
+ protected:
+  QWidget* makeWidget(QWidget* parentWidget) override;
+  bool showOnCreate() const override { return false; }
+  bool createWithParent() const override { return false; }
+  // Builds the dialog's widget; the base gives an empty dialog with OK and Cancel.
+  virtual QDialog* makeDialog(QWidget* parentWidget);
+  // Copies the entered values out after OK.
+  virtual void TransferOut() {}
+};
+
+// A caption, a prompt, one edit field and OK/Cancel. The field starts with the buffer's text
+// and takes at most bufferSize - 1 characters; OK copies the text into the buffer, Cancel
+// leaves it as it was.
+class TInputDialog : public TDialog {
+ public:
+  TInputDialog(TWindowsObject* parent, const std::string& caption, const std::string& prompt,
+               std::string& buffer, std::size_t bufferSize);
+
+ protected:
+  QDialog* makeDialog(QWidget* parentWidget) override;
+  void TransferOut() override;
+
+ private:
+  std::string prompt_;
+  std::string& buffer_;
+  std::size_t bufferSize_;
+};
+
+// The "File Save As" dialog. It proposes path (a file name, a directory, or a full path;
+// empty means the current directory); choosing an existing file asks before replacing it.
+// On OK path holds the chosen file's full path.
+class TFileDialog : public TDialog {
+ public:
+  TFileDialog(TWindowsObject* parent, std::string& path);
+
+ protected:
+  QDialog* makeDialog(QWidget* parentWidget) override;
+  void TransferOut() override;
+
+ private:
+  std::string& path_;
+};

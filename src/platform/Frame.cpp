@@ -1,0 +1,181 @@
+// The MDI frame: a main window with the menu bar, and a client area below it in which the
+// MDI client and the status line are placed by hand.
+
+#include <QCloseEvent>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+
+#include "app/AppState.h"
+#include "platform/MenuBar.h"
+#include "platform/Window.h"
+#include "platform/WindowSupport.h"
+
+namespace {
+constexpr int TileId = 24336;
+constexpr int CascadeId = 24337;
+}  // namespace
+
+struct TMDIFrame::Impl {
+  std::string menuName;
+  QPointer<QWidget> client;
+  QPointer<QMdiArea> mdi;
+  std::unique_ptr<MenuBar> menu;
+  QPointer<QObject> closeHook;
+  QPointer<QObject> sizeHook;
+  bool closePending = false;
+  // Lets deferred work find out whether the frame still exists.
+  std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+};
+
+TMDIFrame::TMDIFrame(const std::string& title, const std::string& menuName)
+    : TWindowsObject(nullptr), Title(title), d_(std::make_unique<Impl>()) {
+  d_->menuName = menuName;
+  Attr.Style = WS_VISIBLE;
+}
+
+TMDIFrame::~TMDIFrame() {
+  delete d_->closeHook.data();
+  delete d_->sizeHook.data();
+  detachFromOwner();
+}
+
+void TMDIFrame::detachFromOwner() {
+  TApplication* a = app().platform.application;
+  if (a != nullptr && a->MainWindow == this) a->MainWindow = nullptr;
+}
+
+QWidget* TMDIFrame::makeWidget(QWidget*) {
+  auto* window = new QMainWindow;  // top level; deleted with this object
+  window->setWindowTitle(decodeServerText(Title));
+  window->setWindowIcon(iconResource("ICON_1"));
+  auto* client = new QWidget;
+  window->setCentralWidget(client);
+  auto* mdi = new QMdiArea(client);
+  mdi->setAccessibleName(QStringLiteral("Documents"));
+  d_->client = client;
+  d_->mdi = mdi;
+
+  d_->menu = std::make_unique<MenuBar>(
+      window, d_->menuName, ChildMenuPos,
+      [this](int id) {
+        // The frame tiles and cascades by itself; everything else is the program's command.
+        if (id == TileId) {
+          TileChildren();
+        } else if (id == CascadeId) {
+          CascadeChildren();
+        } else {
+          Command(id);
+        }
+      },
+      [this] {
+        const std::vector<TWindow*> kids = ChildWindows();
+        std::vector<std::string> titles;
+        int active = -1;
+        const TWindow* current = ActiveChild();
+        for (std::size_t i = 0; i < kids.size(); ++i) {
+          titles.push_back(kids[i]->Title);
+          if (kids[i] == current) active = static_cast<int>(i);
+        }
+        d_->menu->setChildList(titles, active, [this](int pos) {
+          const std::vector<TWindow*> now = ChildWindows();
+          if (pos >= 0 && pos < static_cast<int>(now.size()) && now[pos]->subWindow() != nullptr)
+            d_->mdi->setActiveSubWindow(now[pos]->subWindow());
+        });
+      });
+
+  d_->closeHook = hookEvent(window, QEvent::Close, [this](QEvent* e) {
+    e->ignore();
+    requestClose();
+    return true;
+  });
+  d_->sizeHook = hookEvent(client, QEvent::Resize, [this](QEvent*) {
+    if (!isDestroying()) {
+      DispatchScope scope;
+      WMSize();
+    }
+    return false;
+  });
+  return window;
+}
+
+void TMDIFrame::requestClose() {
+  if (isDestroying() || d_->closePending) return;
+  if (handlersRunning()) {
+    // Never destroy the frame under a running fetch or command: stop the transfer, and close
+    // once the calls have returned.
+    if (app().sockets.inBlockingCall) WSACancelBlockingCall();
+    d_->closePending = true;
+    std::weak_ptr<bool> alive = d_->alive;
+    runWhenUnwound([this, alive] {
+      if (alive.expired()) return;
+      d_->closePending = false;
+      if (!isDestroying()) WMClose();
+    });
+    return;
+  }
+  DispatchScope scope;
+  WMClose();
+}
+
+QWidget* TMDIFrame::parentWidgetForChildren() const { return d_->client.data(); }
+
+QMdiArea* TMDIFrame::mdiArea() const { return d_->mdi.data(); }
+
+TMenu* TMDIFrame::GetMenu() const { return d_->menu.get(); }
+
+bool TMDIFrame::CloseChildren() {
+  const std::vector<TWindow*> kids = ChildWindows();
+  for (TWindow* c : kids)
+    if (!c->CanClose()) return false;
+  for (TWindow* c : kids) c->destroyWindow();
+  return true;
+}
+
+TWindow* TMDIFrame::ActiveChild() const {
+  if (d_->mdi == nullptr) return nullptr;
+  QMdiSubWindow* sub = d_->mdi->activeSubWindow();
+  if (sub == nullptr) sub = d_->mdi->currentSubWindow();
+  if (sub == nullptr) return nullptr;
+  for (TWindow* w : ChildWindows())
+    if (w->subWindow() == sub) return w;
+  return nullptr;
+}
+
+std::vector<TWindow*> TMDIFrame::ChildWindows() const {
+  std::vector<TWindow*> out;
+  for (TWindowsObject* c : Children())
+    if (auto* w = dynamic_cast<TWindow*>(c); w != nullptr && !w->isDestroying()) out.push_back(w);
+  return out;
+}
+
+void TMDIFrame::TileChildren() {
+  if (d_->mdi != nullptr) d_->mdi->tileSubWindows();
+}
+
+void TMDIFrame::CascadeChildren() {
+  if (d_->mdi != nullptr) d_->mdi->cascadeSubWindows();
+}
+
+void TMDIFrame::MoveClient(int x, int y, int w, int h) {
+  if (d_->mdi != nullptr) d_->mdi->setGeometry(x, y, w, h);
+}
+
+TRect TMDIFrame::GetMDIClientRect() const {
+  if (d_->mdi == nullptr) return {};
+  const QRect g = d_->mdi->geometry();
+  return TRect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+}
+
+void TMDIFrame::WMSize() {
+  const TRect r = GetClientRect();
+  MoveClient(0, 0, r.right - r.left, r.bottom - r.top);
+}
+
+void TMDIFrame::Command(int id) {
+  if (id == TileId) TileChildren();
+  if (id == CascadeId) CascadeChildren();
+}
+
+void TMDIFrame::CloseWindow() { TWindowsObject::CloseWindow(); }

@@ -1,0 +1,60 @@
+#pragma once
+// Settings files in the INI form: "[section]" lines open sections, "key=value" lines give
+// values. Section and key names match without regard to case; a value is the rest of the
+// line after the first '='. Files are read with CR LF or LF line ends and written with
+// CR LF; a write keeps every line it does not change byte for byte and replaces the file
+// atomically, so a crash or a full disk never leaves a half-written settings file.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// Copies the key's value into out, or def when the file, the section or the key is
+// missing, cut to size - 1 characters. Returns the number of characters in out.
+int GetPrivateProfileString(const std::string& section, const std::string& key,
+                            const std::string& def, std::string& out, int size,
+                            const std::string& file);
+
+// The number written by the decimal digits at the start of the key's value (0 when it does
+// not start with a digit), or def when the key is missing.
+int GetPrivateProfileInt(const std::string& section, const std::string& key, int def,
+                         const std::string& file);
+
+// Sets section/key to value, creating the file, the section and the key as needed. A null
+// key removes the whole section, a null value removes the key. Returns 1 on success
+// (including "nothing to remove"), 0 when the file could not be read or replaced, or when
+// a name or value would break the file's form (a line end, a '=' in a key, a ']' in a
+// section); the old file is then left as it was.
+int WritePrivateProfileString(const char* section, const char* key, const char* value,
+                              const std::string& file);
+
+// Every key=value pair of the section, in file order; empty when the file or section is
+// missing.
+std::vector<std::pair<std::string, std::string>> GetPrivateProfileSection(
+    const std::string& section, const std::string& file);
+
+// The text operations behind the file operations, as pure functions of the file's content.
+namespace profile {
+
+// A settings file larger than this is not read (and so not rewritten): it cannot be ours.
+inline constexpr std::size_t MaxFileSize = 16u * 1024u * 1024u;
+
+std::optional<std::string> findValue(std::string_view text, std::string_view section,
+                                     std::string_view key);
+
+std::vector<std::pair<std::string, std::string>> sectionEntries(std::string_view text,
+                                                                std::string_view section);
+
+// Leading decimal digits as a number, saturating at the largest int; 0 without digits.
+int leadingNumber(std::string_view value);
+
+// The file content after the write that WritePrivateProfileString describes, or nothing
+// when the names or the value are refused. A write that changes nothing gives the text
+// back unchanged.
+std::optional<std::string> applyWrite(std::string_view text, const char* section,
+                                      const char* key, const char* value);
+
+}  // namespace profile

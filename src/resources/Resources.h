@@ -1,0 +1,37 @@
+#pragma once
+// The program's resources by name: the menu bar, the accelerator table and the icon. Plain
+// data, so the tables can be checked without a window.
+
+#include <string_view>
+#include <vector>
+
+namespace resources {
+
+// One menu item; id 0 is a separator.
+struct MenuItem {
+  int id = 0;
+  std::string_view text;
+  bool grayed = false;
+};
+
+struct MenuPopup {
+  std::string_view text;
+  std::vector<MenuItem> items;
+};
+
+// Keys an accelerator can name.
+enum class AccelKey { F3 };
+
+struct Accelerator {
+  AccelKey key;
+  int command;
+};
+
+// The menu bar of that name ("GOPHERMENU"), or null.
+const std::vector<MenuPopup>* findMenu(std::string_view name);
+// The accelerator table of that name ("ACCELERATORS_1"), or null.
+const std::vector<Accelerator>* findAccelerators(std::string_view name);
+// The Qt resource path of the icon of that name ("ICON_1"), or empty.
+std::string_view iconPath(std::string_view name);
+
+}  // namespace resources

@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ActionFixture.h"
+#include "documents/TFileEd.h"
+#include "support/Modal.h"
+
+namespace {
+
+using Script = ScriptedServer::Script;
+
+class Queries : public ActionFixture {
+ protected:
+  static std::vector<std::string> lines(TLBoxConnect* w) {
+    std::vector<std::string> out;
+    for (int i = 0; i < w->FileBox->GetNumLines(); ++i) out.push_back(w->FileBox->GetLine(i, 1000));
+    while (!out.empty() && out.back().empty()) out.pop_back();
+    return out;
+  }
+};
+
+TEST_F(Queries, SearchSendsSelectorTabWordsAndListsTheResult) {
+  const struct {
+    const char* name;
+    const char* typed;
+  } cases[] = {{"words", "gopher client"}, {"empty field", ""}, {"blanks kept", "  two  "}};
+  for (const auto& c : cases) {
+    ItemServer item(Script("0Found it\t/found\th\t70\r\n"));
+    ASSERT_TRUE(item.ok());
+    const std::size_t before = windows();
+    modal::Answers answers({modal::type(c.typed)});
+    openEntry("[S] Search the hole", record('7', "/search", item));
+    ASSERT_EQ(answers.seen().size(), 1u) << c.name;
+    EXPECT_EQ(answers.seen()[0].caption, "Search");
+    EXPECT_EQ(answers.seen()[0].text, "Enter test to search for :");
+    EXPECT_EQ(answers.seen()[0].field, "") << "each search starts with an empty field";
+    EXPECT_EQ(answers.seen()[0].fieldLimit, 259);
+    EXPECT_EQ(item.server.request(), "/search\t" + std::string(c.typed) + "\r\n") << c.name;
+    ASSERT_EQ(windows(), before + 1) << c.name;
+    EXPECT_EQ(newest()->Title, " Search the hole");
+    EXPECT_EQ(entries(newest()), (std::vector<std::string>{"[F] Found it"})) << c.name;
+    EXPECT_EQ(app().ITEMFLAG, '1');
+  }
+}
+
+TEST_F(Queries, CancelledQueriesOpenNothing) {
+  ItemServer item(Script("x"));
+  ASSERT_TRUE(item.ok());
+  for (const char type : {'7', '2'}) {
+    const std::size_t before = windows();
+    modal::Answers answers({modal::press("Cancel")});
+    openEntry("[?] Query", record(type, "/q", item));
+    EXPECT_EQ(answers.seen().size(), 1u) << type;
+    EXPECT_EQ(windows(), before) << type;
+    EXPECT_EQ(app().ITEMFLAG, '1') << type;
+  }
+  EXPECT_EQ(item.server.connections(), 0u);
+}
+
+TEST_F(Queries, CsoQueryShowsEntriesBetweenSeparators) {
+  const std::string reply =
+      "102:2:There were 2 matches to your query.\r\n"
+      "-200:1:        name: Ada Lovelace\r\n"
+      "-200:1:       phone: 555-0100\r\n"
+      "-200:1:       email: ada@example.org\r\n"
+      "-200:2:        name: Alan Turing\r\n"
+      "-200:2:       phone: 555-0199\r\n"
+      "-200:2:       email: alan@example.org\r\n"
+      "200:Ok.\r\n";
+  ItemServer item{Script(reply)};
+  ASSERT_TRUE(item.ok());
+  modal::Answers answers({modal::type("a")});
+  openEntry("[C] Phone book", record('2', "ignored selector", item));
+  ASSERT_EQ(answers.seen().size(), 1u);
+  EXPECT_EQ(answers.seen()[0].caption, "CSO Name Server");
+  EXPECT_EQ(answers.seen()[0].text, "Search by name for :");
+  EXPECT_EQ(item.server.request(), "query a return all \n");
+  TLBoxConnect* w = newest();
+  ASSERT_NE(w, nullptr);
+  ASSERT_NE(w->FileBox, nullptr);
+  EXPECT_EQ(w->Title, " Phone book");
+  EXPECT_EQ(app().ITEMFLAG, '2');
+  const std::string sep(115, '-');
+  EXPECT_EQ(lines(w), (std::vector<std::string>{"2:There were 2 matches to your query.", sep,
+                                                "        name: Ada Lovelace", "       phone: 555-0100",
+                                                "       email: ada@example.org", sep,
+                                                "        name: Alan Turing", "       phone: 555-0199",
+                                                "       email: alan@example.org", sep}));
+}
+
+TEST_F(Queries, CsoNoMatchShowsTheServersMessage) {
+  ItemServer item{Script("501:No matches to your query.\r\n")};
+  ASSERT_TRUE(item.ok());
+  modal::Answers answers({modal::type("nobody")});
+  openEntry("[C] Phone book", record('2', "", item));
+  EXPECT_EQ(item.server.request(), "query nobody return all \n");
+  TLBoxConnect* w = newest();
+  ASSERT_NE(w, nullptr);
+  ASSERT_NE(w->FileBox, nullptr);
+  EXPECT_EQ(lines(w), (std::vector<std::string>{"No matches to your query."}));
+}
+
+}  // namespace

@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "browser/BrowserFixture.h"
+#include "browser/FetchText.h"
+#include "support/Modal.h"
+#include "support/ScriptedServer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char Question[] = "File too large to display completely. Save it to disk?";
+
+std::string numberedLines(int count, const char* stem) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += std::string(stem) + " " + std::to_string(i) + "\r\n";
+  return text;
+}
+
+std::string readAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+class BrowserWithWorkDir : public BrowserFixture {
+ protected:
+  void SetUp() override {
+    BrowserFixture::SetUp();
+    ASSERT_TRUE(work.isValid());
+    app().GOPHWKDR = work.path().toStdString();
+  }
+  std::string path(const char* name) const { return work.path().toStdString() + "/" + name; }
+  QTemporaryDir work;
+};
+
+}  // namespace
+
+TEST_F(BrowserFixture, EscapeEndsAFetchThatWaitsForAStalledServer) {
+  ScriptedServer::Script silent;
+  silent.ending = ScriptedServer::Hold;  // takes the request and never answers
+  ScriptedServer mute(silent);
+  StalledListener stalled;  // never completes the connection
+  ASSERT_TRUE(mute.ok() && stalled.ok());
+  // Long enough that only Escape, not a time-out, can end the waits within the test.
+  app().sockets.receiveTimeout = std::chrono::seconds(90);
+  app().sockets.connectTimeout = std::chrono::seconds(90);
+
+  const struct {
+    const char* name;
+    std::string port;
+    std::string_view pressWhile;  // the status line of the wait that Escape ends
+    std::string notice;
+  } cases[] = {
+      {"waiting for the reply", mute.portText(), fetchtext::Receiving,
+       std::string(fetchtext::NothingFound)},
+      {"waiting for the connection", stalled.portText(), fetchtext::LookingUp,
+       std::string(fetchtext::GopherUnavailable)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool pressed = false;
+    HookSpy spy([&] {
+      if (pressed || status() != c.pressWhile) return;
+      pressed = true;
+      QCoreApplication::postEvent(frame->HWindow(),
+                                  new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    });
+    TLBoxConnect* w = open('0', "127.0.0.1", c.port, "x\r\n");
+    EXPECT_TRUE(pressed);
+    expectNoticeOnly(w, c.notice);
+    EXPECT_EQ(status(), "");
+    EXPECT_EQ(app().ITEMFLAG, '1');
+    EXPECT_EQ(app().COUNFILE, 0);
+  }
+}
+
+TEST_F(BrowserWithWorkDir, OverflowSavedToAFileHoldsTheViewThenTheRestInOrder) {
+  // Well past the size at which the overflow text is appended in pieces.
+  const std::string document = numberedLines(400, "Line of a long document, number");
+  ScriptedServer::Script script;
+  script.reply = document + ".\r\n";
+  ScriptedServer srv(script);
+  ASSERT_TRUE(srv.ok());
+  app().platform.editCapacity = 200;
+  const std::string file = path("overflow.txt");
+  modal::Answers answers({modal::press("Yes"), modal::chooseFile(file)});
+
+  TLBoxConnect* w = open('0', srv.host(), srv.portText(), "big\r\n");
+  ASSERT_NE(w, nullptr);
+  ASSERT_GE(answers.seen().size(), 1u);
+  EXPECT_EQ(answers.seen()[0].text, Question);
+  EXPECT_EQ(answers.seen()[0].caption, "");
+  EXPECT_EQ(answers.unexpected(), 0u);
+  EXPECT_EQ(app().MEMOUT, 1);
+  EXPECT_EQ(app().SAVEDS, 1);
+  EXPECT_TRUE(app().MEMSAVE.empty());
+
+  ASSERT_NE(w->FileBox, nullptr);
+  const std::string shown = w->FileBox->GetText();
+  EXPECT_LE(shown.size(), 200u);
+  EXPECT_FALSE(shown.empty());
+  EXPECT_EQ(document.compare(0, shown.size(), shown), 0) << shown;
+  EXPECT_EQ(readAll(file), document);
+  EXPECT_EQ(w->BoxType, '0');
+  EXPECT_EQ(app().COUNFILE, 1);
+}
+
+TEST_F(BrowserWithWorkDir, OverflowDeclinedWritesNothingAndStillReadsTheReplyToItsEnd) {
+  const int lines = 30;
+  const std::string document = numberedLines(lines, "line");
+  ScriptedServer::Script script;
+  script.reply = document + ".\r\n";
+  script.delivery = ScriptedServer::BytePerSend;
+  ScriptedServer srv(script);
+  ASSERT_TRUE(srv.ok());
+  srv.paceWithBlockingHook();
+  std::vector<std::string> seen;
+  HookSpy spy([&] {
+    const std::string now = status();
+    if (seen.empty() || seen.back() != now) seen.push_back(now);
+  });
+  app().platform.editCapacity = 60;
+  modal::Answers answers({modal::press("No")});
+
+  TLBoxConnect* w = open('0', srv.host(), srv.portText(), "big\r\n");
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(answers.seen().size(), 1u);
+  EXPECT_EQ(answers.seen()[0].text, Question);
+  EXPECT_EQ(app().MEMOUT, 1);
+  EXPECT_EQ(app().SAVEDS, 0);
+  EXPECT_TRUE(fs::is_empty(work.path().toStdString()));
+  const std::string shown = w->FileBox->GetText();
+  EXPECT_LE(shown.size(), 60u);
+  EXPECT_EQ(document.compare(0, shown.size(), shown), 0) << shown;
+
+  // Every line moved the spinner, and the last was seen while the fetch waited for the end
+  // mark: the reply was read to its end, though nothing of it was kept.
+  const auto from = std::find(seen.begin(), seen.end(), std::string(fetchtext::Receiving));
+  ASSERT_NE(from, seen.end());
+  EXPECT_EQ(seen.end() - from, 1 + lines);
+  EXPECT_EQ(seen.back(), spinnerText((lines - 1) % 4));
+}
+
+TEST_F(BrowserWithWorkDir, OverflowFileThatVanishesIsReportedAtTheEnd) {
+  const std::string document = numberedLines(40, "row");
+  ScriptedServer::Script script;
+  script.reply = document + ".\r\n";
+  script.delivery = ScriptedServer::BytePerSend;
+  ScriptedServer srv(script);
+  ASSERT_TRUE(srv.ok());
+  srv.paceWithBlockingHook();
+  const std::string file = path("overflow.txt");
+  bool replaced = false;
+  HookSpy spy([&] {
+    // Once the file is in use, something takes its place that cannot be appended to.
+    if (replaced || app().SAVEDS != 1) return;
+    replaced = true;
+    fs::remove(file);
+    fs::create_directory(file);
+  });
+  app().platform.editCapacity = 60;
+  modal::Answers answers({modal::press("Yes"), modal::chooseFile(file), modal::press("OK")});
+
+  TLBoxConnect* w = open('0', srv.host(), srv.portText(), "big\r\n");
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(replaced);
+  ASSERT_EQ(answers.seen().size(), 3u);
+  EXPECT_EQ(answers.seen()[2].text, "Couldn't save file");
+  EXPECT_EQ(answers.seen()[2].caption, "Sorry!");
+  // The text that never reached the file is still there, not silently dropped.
+  EXPECT_FALSE(app().MEMSAVE.empty());
+  EXPECT_EQ(document.substr(document.size() - app().MEMSAVE.size()), app().MEMSAVE);
+}

@@ -1,0 +1,253 @@
+#include "support/Gophernicus.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "support/ScriptedServer.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr const char* GophernicusPath = "/usr/sbin/gophernicus";
+constexpr const char* ActivatePath = "/usr/bin/systemd-socket-activate";
+constexpr const char* SetprivPath = "/usr/bin/setpriv";
+// A start that takes longer than this has failed; a stop waits this long before SIGKILL.
+constexpr auto StartWait = 10s;
+constexpr auto StopWait = 5s;
+// A port picked as free may be taken by someone else before the server binds it.
+constexpr int StartAttempts = 5;
+
+// Whether /proc/net/tcp shows a listening socket on 127.0.0.1:port.
+bool loopbackListens(unsigned short port) {
+  std::ifstream in("/proc/net/tcp");
+  char local[32];
+  std::snprintf(local, sizeof local, "0100007F:%04X", static_cast<unsigned>(port));
+  std::string line;
+  std::getline(in, line);  // header
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string slot, localAddress, remoteAddress, state;
+    fields >> slot >> localAddress >> remoteAddress >> state;
+    if (localAddress == local && state == "0A") return true;
+  }
+  return false;
+}
+
+// systemd-socket-activate says so when it listens; used where /proc/net/tcp is unreadable.
+bool logSaysListening(const std::string& logPath, unsigned short port) {
+  std::ifstream in(logPath);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str().find("Listening on 127.0.0.1:" + std::to_string(port) + " ") !=
+         std::string::npos;
+}
+
+void makeReadableByAll(const fs::path& top) {
+  std::error_code ec;
+  fs::permissions(top, fs::perms(0755), ec);
+  for (auto it = fs::recursive_directory_iterator(top, ec); it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    if (ec) break;
+    const fs::file_status st = it->symlink_status(ec);
+    if (fs::is_directory(st)) {
+      fs::permissions(it->path(), fs::perms(0755), ec);
+    } else if (fs::is_regular_file(st)) {
+      // Scripts that other tests add keep their execute bit.
+      const bool exec = (st.permissions() & fs::perms::owner_exec) != fs::perms::none;
+      fs::permissions(it->path(), fs::perms(exec ? 0755 : 0644), ec);
+    }
+  }
+}
+
+}  // namespace
+
+Gophernicus::~Gophernicus() { stop(); }
+
+std::string Gophernicus::sourceDir() { return std::string(SKEIN_SOURCE_DIR) + "/tests/gopherhole"; }
+
+bool Gophernicus::copyGopherhole() {
+  char pattern[] = "/tmp/skein-gopher-XXXXXX";
+  if (::mkdtemp(pattern) == nullptr) {
+    error_ = std::string("cannot make a temporary directory: ") + std::strerror(errno);
+    return false;
+  }
+  base_ = pattern;
+  root_ = base_ + "/root";
+  std::error_code ec;
+  fs::copy(sourceDir(), root_, fs::copy_options::recursive, ec);
+  if (ec) {
+    error_ = "cannot copy " + sourceDir() + ": " + ec.message();
+    return false;
+  }
+  makeReadableByAll(base_);
+  return true;
+}
+
+bool Gophernicus::addFile(const std::string& relativePath, const std::string& content) {
+  if (root_.empty()) return false;
+  const fs::path path = fs::path(root_) / relativePath;
+  std::error_code ec;
+  fs::create_directories(path.parent_path(), ec);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(content.data(), static_cast<std::streamsize>(content.size()));
+  out.close();
+  if (!out) return false;
+  makeReadableByAll(root_);
+  return true;
+}
+
+bool Gophernicus::launch(const std::vector<std::string>& extraArgs) {
+  const std::string portText = std::to_string(port_);
+  std::vector<std::string> args;
+  // gophernicus will not run as root; as another user it runs directly.
+  if (::geteuid() == 0)
+    args = {SetprivPath, "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+  // -nm: no shared memory, so parallel test processes do not share session counts.
+  args.insert(args.end(), {ActivatePath, "-a", "-l", "127.0.0.1:" + portText, "--inetd",
+                          GophernicusPath, "-h", "127.0.0.1", "-p", portText, "-r", root_, "-nv",
+                          "-nm"});
+  args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const std::string logPath = base_ + "/server.log";
+
+  const int logFd = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  const int nullFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  int lifeline[2];
+  if (::pipe2(lifeline, O_CLOEXEC) != 0) {
+    error_ = std::string("pipe failed: ") + std::strerror(errno);
+    return false;
+  }
+  const pid_t pid = ::fork();
+  if (pid < 0) {
+    error_ = std::string("fork failed: ") + std::strerror(errno);
+    for (int fd : {logFd, nullFd, lifeline[0], lifeline[1]})
+      if (fd >= 0) ::close(fd);
+    return false;
+  }
+  if (pid == 0) {
+    // A small supervisor that owns a process group for the server. When the test process
+    // ends in any way, even by a crash, the lifeline's write end closes, and the supervisor
+    // takes the whole group down, so no server outlives its test. Only async-signal-safe
+    // calls from here on.
+    ::setpgid(0, 0);
+    if (nullFd >= 0) ::dup2(nullFd, 0);
+    if (logFd >= 0) {
+      ::dup2(logFd, 1);
+      ::dup2(logFd, 2);
+    }
+    if (lifeline[0] != 3) ::dup2(lifeline[0], 3);
+    ::close_range(4, ~0U, 0);
+    const pid_t server = ::fork();
+    if (server == 0) {
+      ::close(3);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+    if (server < 0) ::_exit(126);
+    for (;;) {
+      pollfd p{3, POLLIN, 0};
+      if (::poll(&p, 1, 100) > 0) ::kill(0, SIGKILL);
+      // A server that died by itself (its port was taken) ends the supervisor too.
+      if (::waitpid(server, nullptr, WNOHANG) == server) ::kill(0, SIGKILL);
+    }
+  }
+  // Set it here too, so the group exists before the child gets to run.
+  ::setpgid(pid, pid);
+  for (int fd : {logFd, nullFd, lifeline[0]})
+    if (fd >= 0) ::close(fd);
+  lifeline_ = lifeline[1];
+  pid_ = pid;
+  return true;
+}
+
+bool Gophernicus::waitUntilListening() {
+  const auto deadline = std::chrono::steady_clock::now() + StartWait;
+  const std::string logPath = base_ + "/server.log";
+  while (std::chrono::steady_clock::now() < deadline) {
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      return false;
+    }
+    if (loopbackListens(port_) || logSaysListening(logPath, port_)) return true;
+    std::this_thread::sleep_for(10ms);
+  }
+  return false;
+}
+
+bool Gophernicus::start(const std::vector<std::string>& extraArgs) {
+  stop();
+  error_.clear();
+  for (const char* tool : {GophernicusPath, ActivatePath}) {
+    if (::access(tool, X_OK) != 0) {
+      error_ = std::string(tool) + " is missing (install gophernicus and systemd)";
+      return false;
+    }
+  }
+  if (::geteuid() == 0 && ::access(SetprivPath, X_OK) != 0) {
+    error_ = std::string(SetprivPath) + " is missing (install util-linux)";
+    return false;
+  }
+  if (!copyGopherhole()) return false;
+  for (int attempt = 0; attempt < StartAttempts; ++attempt) {
+    port_ = freeLoopbackPort();
+    if (port_ == 0) continue;
+    if (!launch(extraArgs)) return false;
+    if (waitUntilListening()) return true;
+    // Died (most likely the port was taken meanwhile) or hung: clear away and try again.
+    stopServer();
+  }
+  std::ifstream log(base_ + "/server.log");
+  std::stringstream text;
+  text << log.rdbuf();
+  error_ = "gophernicus did not start on 127.0.0.1; its log says:\n" + text.str();
+  return false;
+}
+
+void Gophernicus::stopServer() {
+  if (lifeline_ >= 0) {
+    // The supervisor sees the lifeline close and ends the whole group.
+    ::close(lifeline_);
+    lifeline_ = -1;
+  }
+  if (pid_ > 0) {
+    const auto deadline = std::chrono::steady_clock::now() + StopWait;
+    bool reaped = false;
+    while (!reaped && std::chrono::steady_clock::now() < deadline) {
+      reaped = ::waitpid(pid_, nullptr, WNOHANG) == pid_;
+      if (!reaped) std::this_thread::sleep_for(2ms);
+    }
+    ::kill(-pid_, SIGKILL);
+    if (!reaped) ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+}
+
+void Gophernicus::stop() {
+  stopServer();
+  if (!base_.empty()) {
+    std::error_code ec;
+    fs::remove_all(base_, ec);
+    base_.clear();
+    root_.clear();
+  }
+  port_ = 0;
+}

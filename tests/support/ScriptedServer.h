@@ -1,0 +1,133 @@
+#pragma once
+// A loopback TCP server that answers each connection from a script, for byte streams that a
+// real server would never send: replies cut at chosen bytes, one byte per send, a close in
+// the middle of a line, a reset, or no answer at all. It records the bytes each connection
+// sent, runs in its own threads, bounds every wait and stops itself in its destructor.
+//
+//   ScriptedServer srv(ScriptedServer::Script("iHello\t\th\t70\r\n").bytePerSend());
+//   ASSERT_TRUE(srv.ok());
+//   CONTACTQI(srv.host(), srv.portText()); ... DOQUIT();
+//   EXPECT_EQ(srv.request(), "sel\r\n");
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+// A loopback port that nothing listens on at the moment (bound once and released).
+unsigned short freeLoopbackPort();
+
+class ScriptedServer {
+ public:
+  enum Family { IPv4, IPv6 };
+  enum Delivery {
+    Whole,        // the reply in one send
+    SplitAt,      // two sends: the first `splitAt` bytes, then the rest
+    BytePerSend,  // one send per byte
+  };
+  enum Ending {
+    Close,  // close normally after the reply (FIN), reading until the client closes
+    Reset,  // abort the connection after the reply (SO_LINGER 0: RST)
+    Hold,   // send nothing at all and keep the connection open until the client closes
+  };
+  // What the server does with one connection. Built in one expression:
+  //   ScriptedServer::Script("one\ntwo\n").splitAt(5).resetAtEnd()
+  struct Script {
+    std::string reply;
+    Delivery delivery = Whole;
+    std::size_t cut = 0;  // bytes of the first send, for SplitAt
+    Ending ending = Close;
+    // Wait for the request line (up to its LF) before answering, as Gopher servers do.
+    bool readRequest = true;
+
+    Script() = default;
+    Script(std::string bytes) : reply(std::move(bytes)) {}  // NOLINT: a reply reads as a script
+    Script(const char* bytes) : reply(bytes) {}             // NOLINT
+    Script& whole() { delivery = Whole; return *this; }
+    Script& splitAt(std::size_t n) { delivery = SplitAt; cut = n; return *this; }
+    Script& bytePerSend() { delivery = BytePerSend; return *this; }
+    Script& resetAtEnd() { ending = Reset; return *this; }
+    Script& hold() { ending = Hold; return *this; }
+    Script& withoutWaitingForRequest() { readRequest = false; return *this; }
+  };
+
+  // Every connection gets the same script.
+  explicit ScriptedServer(Script script, Family family = IPv4);
+  // Connection i gets scripts[i]; connections past the end get the last script.
+  explicit ScriptedServer(std::vector<Script> scripts, Family family = IPv4);
+  ~ScriptedServer();
+  ScriptedServer(const ScriptedServer&) = delete;
+  ScriptedServer& operator=(const ScriptedServer&) = delete;
+
+  // Whether the server listens (false e.g. when the machine has no IPv6 loopback).
+  bool ok() const { return listenFd_ >= 0; }
+  unsigned short port() const { return port_; }
+  std::string portText() const { return std::to_string(port_); }
+  std::string host() const { return family_ == IPv6 ? "::1" : "127.0.0.1"; }
+
+  // Every byte that connection i received, once the client has closed it (waits a bounded
+  // time for that). Empty when there was no such connection.
+  std::string request(std::size_t connection = 0);
+  // Connections accepted so far.
+  std::size_t connections();
+
+  // Sends the pieces of a split reply only after the client has read the previous one and
+  // waits for more, so every receive boundary falls where the script says. Installs a
+  // blocking hook (and a 1 ms hook interval) for the lifetime of this server.
+  void paceWithBlockingHook();
+
+ private:
+  struct Connection {
+    std::string received;
+    bool finished = false;
+  };
+
+  void acceptLoop();
+  void serve(int fd, std::size_t index);
+  const Script& scriptFor(std::size_t index) const;
+  void record(std::size_t index, const char* data, std::size_t len);
+  bool readUntilLineEnd(int fd, std::size_t index);
+  void drainUntilClosed(int fd, std::size_t index, std::chrono::steady_clock::duration limit);
+  bool sendPiece(int fd, const char* data, std::size_t len);
+  void waitForClientToDrain();
+  void clientWaiting();
+  bool stopping() const;
+
+  std::vector<Script> scripts_;
+  Family family_;
+  int listenFd_ = -1;
+  int wakeFd_ = -1;  // becomes readable when the server stops
+  unsigned short port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> paced_{false};
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<Connection> connections_;
+  bool clientWaiting_ = false;
+  std::vector<std::thread> workers_;  // guarded by mutex_
+  std::thread acceptor_;
+};
+
+// A listening socket on 127.0.0.1 whose queue of pending connections is full and which never
+// accepts: a connect to it neither succeeds nor fails until it times out or is cancelled.
+// Port 0 picks a free port.
+class StalledListener {
+ public:
+  explicit StalledListener(unsigned short port = 0);
+  ~StalledListener();
+  StalledListener(const StalledListener&) = delete;
+  StalledListener& operator=(const StalledListener&) = delete;
+  bool ok() const { return listenFd_ >= 0 && fillerFd_ >= 0; }
+  unsigned short port() const { return port_; }
+  std::string portText() const { return std::to_string(port_); }
+
+ private:
+  int listenFd_ = -1;
+  int fillerFd_ = -1;
+  unsigned short port_ = 0;
+};
