@@ -16,11 +16,13 @@ struct SiteRequest {
 };
 
 // A field ends at NUL, CR, LF or TAB. Selector and host keep at most 255 characters, the port
-// at most 4; a longer selector or host cannot be followed by its TAB and so ends the record.
+// at most 5, enough for every TCP port (cutting a five-digit port would make servers on ports
+// above 9999 unreachable); a longer selector or host cannot be followed by its TAB and so
+// ends the record.
 namespace site {
 inline constexpr std::size_t SelectorMax = 255;
 inline constexpr std::size_t HostMax = 255;
-inline constexpr std::size_t PortMax = 4;
+inline constexpr std::size_t PortMax = 5;
 }  // namespace site
 
 // Whether the request line of this type gets its CR LF now. Searches add the words first,

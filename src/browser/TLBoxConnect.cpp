@@ -1,5 +1,6 @@
 #include "browser/TLBoxConnect.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -8,10 +9,10 @@
 #include "app/word/WordList.h"
 #include "browser/FetchText.h"
 #include "documents/Overflow.h"
-#include "platform/Types.h"
 #include "documents/TFileEd.h"
 #include "net/MenuEntry.h"
 #include "net/goph.h"
+#include "platform/Types.h"
 
 namespace {
 
@@ -35,10 +36,8 @@ TMenu* frameMenu() {
   return frame != nullptr ? frame->GetMenu() : nullptr;
 }
 
-void setItems(std::initializer_list<int> ids, unsigned state) {
-  if (TMenu* menu = frameMenu()) {
-    for (int id : ids) menu->EnableMenuItem(id, state);
-  }
+void setBookmarkItem(unsigned state) {
+  if (TMenu* menu = frameMenu()) menu->EnableMenuItem(cmd::SetBookmark, state);
 }
 
 void setDocumentItems(unsigned state) {
@@ -145,6 +144,7 @@ int TLBoxConnect::receive() {
     }
   }
 
+  if (kind_ == '1') ListBox->Flush();
   if (isDocument(kind_)) {
     if (kind_ == '2') {
       for (const std::string& piece : finishCso(currentPerson)) putOut(piece);
@@ -185,7 +185,7 @@ void TLBoxConnect::account(int k) {
       setDocumentItems(MF_ENABLED);
     } else {
       ++s.COUNLIST;
-      if (s.SHOWBOOK != 0) setItems({cmd::SetBookmark}, MF_ENABLED);
+      if (s.SHOWBOOK != 0) setBookmarkItem(MF_ENABLED);
     }
   } else if (k == 0) {
     BoxType = '2';
@@ -221,7 +221,7 @@ void TLBoxConnect::CloseWindow() {
     s.ITEMFLAG = '1';
     if (--s.COUNFILE == 0) setDocumentItems(MF_GRAYED);
   } else if (BoxType == '1') {
-    if (--s.COUNLIST == 0) setItems({cmd::SetBookmark}, MF_GRAYED);
+    if (--s.COUNLIST == 0) setBookmarkItem(MF_GRAYED);
   }
   TWindow::CloseWindow();  // may destroy this object: nothing may follow
 }

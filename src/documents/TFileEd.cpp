@@ -12,8 +12,8 @@
 namespace {
 // Styles on top of a multi-line TEdit's: a child with a border and both scroll bars, and a
 // selection that stays visible while the focus is elsewhere (Find leaves its match selected).
-constexpr unsigned long kViewStyles = WS_CHILD | WS_BORDER | WS_VSCROLL | WS_HSCROLL |
-                                      ES_MULTILINE | ES_AUTOVSCROLL | ES_NOHIDESEL;
+constexpr unsigned long kViewStyles =
+    WS_CHILD | WS_BORDER | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_NOHIDESEL;
 
 const char* const kTooLarge = "File too large to display completely. Save it to disk?";
 const char* const kCannotSave = "Couldn't save file";

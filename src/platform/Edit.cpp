@@ -19,7 +19,6 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-
 #include <algorithm>
 #include <cstddef>
 #include <functional>
@@ -111,8 +110,8 @@ QString unshown(const QString& shown) {
 std::string encodeLine(const QString& shown, bool wasLatin1) {
   const QString text = unshown(shown);
   if (wasLatin1) {
-    const bool fits = std::all_of(text.cbegin(), text.cend(),
-                                  [](QChar c) { return c.unicode() <= 0xFF; });
+    const bool fits =
+        std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() <= 0xFF; });
     if (fits) {
       const QByteArray bytes = text.toLatin1();
       std::string out(bytes.constData(), static_cast<std::size_t>(bytes.size()));
@@ -211,8 +210,8 @@ class EditWidget : public QPlainTextEdit {
     const bool inserts =
         !typed.isEmpty() && (typed.at(0).unicode() >= 0x20 || typed == "\r" || typed == "\t");
     if (inserts && refuseGrowth) {
-      const std::size_t grow = typed == "\r" ? kLineEndSize
-                                             : static_cast<std::size_t>(typed.toUtf8().size());
+      const std::size_t grow =
+          typed == "\r" ? kLineEndSize : static_cast<std::size_t>(typed.toUtf8().size());
       if (refuseGrowth(grow)) {
         e->accept();
         return;
@@ -285,7 +284,8 @@ struct TEdit::Impl {
 
   std::size_t lineStart(std::size_t line) const {
     std::size_t pos = 0;
-    for (std::size_t i = 0; i < line && i < lines.size(); ++i) pos += lines[i].size() + kLineEndSize;
+    for (std::size_t i = 0; i < line && i < lines.size(); ++i)
+      pos += lines[i].size() + kLineEndSize;
     return pos;
   }
 
@@ -407,7 +407,8 @@ struct TEdit::Impl {
   void postFlush() {
     if (!widget || flushPosted) return;
     flushPosted = true;
-    QMetaObject::invokeMethod(&flushContext, [this] { flush(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &flushContext, [this] { flush(); }, Qt::QueuedConnection);
   }
 
   // Appends at the end in place: a long line arriving in many pieces is not copied again
@@ -576,10 +577,10 @@ struct TEdit::Impl {
                                            &flushContext, [this] {
                                              if (updating == 0) selectionInWidget = true;
                                            }));
-    connections.push_back(QObject::connect(widget.data(), &QPlainTextEdit::selectionChanged,
-                                           &flushContext, [this] {
-                                             if (updating == 0) selectionInWidget = true;
-                                           }));
+    connections.push_back(
+        QObject::connect(widget.data(), &QPlainTextEdit::selectionChanged, &flushContext, [this] {
+          if (updating == 0) selectionInWidget = true;
+        }));
     widget->beforeUserInput = [this] { flush(); };
     widget->pasteText = [this](const QString& t) { owner->insertClipboardText(t); };
     widget->refuseGrowth = [this](std::size_t grow) {
@@ -629,13 +630,14 @@ QWidget* TEdit::makeWidget(QWidget* parentWidget) {
   w->setGeometry(Attr.X, Attr.Y, Attr.W, Attr.H);
   w->setFrameShape((Attr.Style & WS_BORDER) != 0 ? QFrame::StyledPanel : QFrame::NoFrame);
   w->setVerticalScrollBarPolicy((Attr.Style & WS_VSCROLL) != 0 ? Qt::ScrollBarAlwaysOn
-                                                                : Qt::ScrollBarAsNeeded);
+                                                               : Qt::ScrollBarAsNeeded);
   w->setHorizontalScrollBarPolicy((Attr.Style & WS_HSCROLL) != 0 ? Qt::ScrollBarAlwaysOn
-                                                                  : Qt::ScrollBarAsNeeded);
+                                                                 : Qt::ScrollBarAsNeeded);
   if ((Attr.Style & ES_NOHIDESEL) != 0) {
     // Find leaves its match selected while the focus is in its dialog; keep it visible.
     QPalette p = w->palette();
-    p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
+    p.setColor(QPalette::Inactive, QPalette::Highlight,
+               p.color(QPalette::Active, QPalette::Highlight));
     p.setColor(QPalette::Inactive, QPalette::HighlightedText,
                p.color(QPalette::Active, QPalette::HighlightedText));
     w->setPalette(p);
@@ -658,8 +660,7 @@ QWidget* TEdit::makeWidget(QWidget* parentWidget) {
 
 void TEdit::Insert(const std::string& text) {
   auto [start, end] = d_->selection();
-  const std::size_t grow =
-      insertedSize(static_cast<char>(d_->prevByte(start)), text);
+  const std::size_t grow = insertedSize(static_cast<char>(d_->prevByte(start)), text);
   if (d_->length - (end - start) + grow > app().platform.editCapacity) {
     // The user sees what did fit while the view says it is full.
     d_->flush();

@@ -110,11 +110,11 @@ TEST_F(Dispatch, NothingSelectedEmptiesTheRequestAndOpensNothing) {
   EXPECT_EQ(none.seen().size(), 0u);
 }
 
-TEST_F(Dispatch, FiveDigitPortKeepsFourAndFurtherFieldsAreIgnored) {
+TEST_F(Dispatch, FiveDigitPortIsKeptAndFurtherFieldsAreIgnored) {
   ItemServer item(Script("x"));
   modal::Answers answers({modal::press("OK")});
-  openEntry("[?] Error", "3\terr\thost.example\t70000\t+");
-  EXPECT_EQ(app().PORT, "7000");
+  openEntry("[?] Error", "3\terr\thost.example\t10070\t+");
+  EXPECT_EQ(app().PORT, "10070");
   EXPECT_EQ(app().HOST, "host.example");
   EXPECT_EQ(app().COMD, "err\r\n");
 }

@@ -24,6 +24,9 @@ class BrowserFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     resetAppState();
+    // The platform part outlives a reset; limits lowered by an earlier test go back.
+    app().platform.listBoxLimit = PlatformState{}.listBoxLimit;
+    app().platform.editCapacity = PlatformState{}.editCapacity;
     application = std::make_unique<TCMDLGApp>("CMDLGAP", 0, nullptr);
     application->InitInstance();
     frame = app().CALLWINDOW;

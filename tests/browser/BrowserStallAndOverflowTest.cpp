@@ -86,6 +86,30 @@ TEST_F(BrowserFixture, EscapeEndsAFetchThatWaitsForAStalledServer) {
   }
 }
 
+TEST_F(BrowserFixture, FrameClosedDuringAFetchClosesOnlyOnceTheFetchHasReturned) {
+  ScriptedServer::Script silent;
+  silent.ending = ScriptedServer::Hold;
+  ScriptedServer mute(silent);
+  ASSERT_TRUE(mute.ok());
+  app().sockets.receiveTimeout = std::chrono::seconds(90);
+  bool asked = false;
+  HookSpy spy([&] {
+    if (asked || status() != fetchtext::Receiving) return;
+    asked = true;
+    frame->HWindow()->close();  // the frame's close box while the window waits for its reply
+  });
+
+  TLBoxConnect* w = open('0', mute.host(), mute.portText(), "x\r\n");
+  ASSERT_TRUE(asked);
+  // The fetch was cut short and its window finished normally under a frame that still exists.
+  expectNoticeOnly(w, std::string(fetchtext::NothingFound));
+  ASSERT_EQ(app().CALLWINDOW, frame);
+  QCoreApplication::processEvents();
+  runDeferredDeletes();
+  EXPECT_TRUE(QuitPosted());
+  EXPECT_EQ(app().CALLWINDOW, nullptr);
+}
+
 TEST_F(BrowserWithWorkDir, OverflowSavedToAFileHoldsTheViewThenTheRestInOrder) {
   // Well past the size at which the overflow text is appended in pieces.
   const std::string document = numberedLines(400, "Line of a long document, number");

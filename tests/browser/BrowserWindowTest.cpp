@@ -234,7 +234,9 @@ TEST_F(BrowserFixture, FailedOrEmptyFetchesShowTheirNotice) {
     EXPECT_EQ(app().COUNLIST, 0);
     EXPECT_EQ(app().COUNFILE, 0);
     EXPECT_EQ(documentItems(), 0);
-    if (c.kind == '0' || c.kind == '2') EXPECT_EQ(app().ITEMFLAG, '1');
+    if (c.kind == '0' || c.kind == '2') {
+      EXPECT_EQ(app().ITEMFLAG, '1');
+    }
     closeByUser(w);
     EXPECT_EQ(app().COUNLIST, 0);
     EXPECT_EQ(app().COUNFILE, 0);

@@ -9,7 +9,6 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTemporaryDir>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -207,6 +206,7 @@ TEST_F(OverflowDialogue, NoOrCancelKeepsWhatFittedAndWritesNothing) {
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
     resetAppState();
+    app().platform.editCapacity = 16;
     app().GOPHWKDR = work.path().toStdString();
     view.SetText("");
     modal::Answers answers(std::move(c.actions));

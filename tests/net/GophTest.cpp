@@ -8,11 +8,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "app/AppState.h"
 #include "net/SessionSupport.h"
+#include "support/Modal.h"
 #include "net/goph.h"
 #include "support/ScriptedServer.h"
 
@@ -27,6 +29,9 @@ struct ReplyCase {
   std::string reply;
   Lines expected;
 };
+
+// Test output names the case instead of dumping its bytes.
+void PrintTo(const ReplyCase& c, std::ostream* os) { *os << c.name; }
 
 std::string chars(std::size_t n, char c = 'x') { return std::string(n, c); }
 
@@ -145,11 +150,11 @@ TEST_F(SessionTest, SilentServerTimesOut) {
   ASSERT_NE(f, nullptr);
   bool failed = false;
   {
-    MessageBoxCatcher boxes;
+    modal::Answers boxes({modal::press("OK")});
     EXPECT_EQ(GETIMG(f, &failed), 0);
     EXPECT_TRUE(failed);
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].text, "Receive failed error: " + std::to_string(ETIMEDOUT) + "\n");
+    ASSERT_EQ(boxes.seen().size(), 1u);
+    EXPECT_EQ(boxes.seen()[0].text, "Receive failed error: " + std::to_string(ETIMEDOUT) + "\n");
   }
   std::fclose(f);
 }
@@ -185,7 +190,7 @@ TEST_F(SessionTest, BlockingHookRunsAndCancelsWhileDataStreamsWithoutPause) {
   FILE* f = std::tmpfile();
   ASSERT_NE(f, nullptr);
   bool failed = false;
-  MessageBoxCatcher boxes;
+  modal::Answers boxes({modal::press("OK")});
   int blocks = 0;
   while (GETIMG(f, &failed) == 1) ++blocks;
   EXPECT_TRUE(failed);
@@ -336,13 +341,13 @@ TEST_F(SessionTest, BlockReaderWritesEveryByteWhateverTheSends) {
     std::unique_ptr<FILE, int (*)(FILE*)> f(std::tmpfile(), &std::fclose);
     ASSERT_NE(f, nullptr);
     bool failed = false;
-    MessageBoxCatcher boxes;
+    modal::Answers boxes({});
     int blocks = 0;
     while (blocks < 100'000 && GETIMG(f.get(), &failed) == 1) ++blocks;
     EXPECT_EQ(GETIMG(f.get(), &failed), 0) << c.name << ": still closed";
     DOQUIT();
     EXPECT_FALSE(failed) << c.name;
-    EXPECT_TRUE(boxes.shown.empty()) << c.name << ": a clean close is no error";
+    EXPECT_TRUE(boxes.seen().empty()) << c.name << ": a clean close is no error";
     std::string written(static_cast<std::size_t>(std::ftell(f.get())), '\0');
     std::rewind(f.get());
     ASSERT_EQ(std::fread(written.data(), 1, written.size(), f.get()), written.size());
@@ -358,12 +363,12 @@ TEST_F(SessionTest, BlockReaderReportsResetAsReceiveError) {
   ASSERT_EQ(DOOTHER("/bin\r\n"), 1);
   std::unique_ptr<FILE, int (*)(FILE*)> f(std::tmpfile(), &std::fclose);
   bool failed = false;
-  MessageBoxCatcher boxes;
+  modal::Answers boxes({modal::press("OK")});
   int blocks = 0;
   while (blocks < 100'000 && GETIMG(f.get(), &failed) == 1) ++blocks;
   EXPECT_TRUE(failed);
-  ASSERT_EQ(boxes.shown.size(), 1u);
-  EXPECT_EQ(boxes.shown[0].caption, "Data received failed");
-  EXPECT_EQ(boxes.shown[0].text, "Receive failed error: " + std::to_string(ECONNRESET) + "\n");
+  ASSERT_EQ(boxes.seen().size(), 1u);
+  EXPECT_EQ(boxes.seen()[0].caption, "Data received failed");
+  EXPECT_EQ(boxes.seen()[0].text, "Receive failed error: " + std::to_string(ECONNRESET) + "\n");
   EXPECT_LE(std::ftell(f.get()), static_cast<long>(reply.size()));
 }

@@ -13,6 +13,7 @@
 
 #include "app/AppState.h"
 #include "net/SessionSupport.h"
+#include "support/Modal.h"
 #include "net/goph.h"
 #include "support/Gophernicus.h"
 
@@ -38,11 +39,11 @@ class RealServer : public SessionTest {
     }
     EXPECT_EQ(DOOTHER(selector + "\r\n"), 1);
     std::unique_ptr<FILE, int (*)(FILE*)> f(std::tmpfile(), &std::fclose);
-    MessageBoxCatcher boxes;
+    modal::Answers boxes({});
     int blocks = 0;
     while (blocks < 1'000'000 && GETIMG(f.get(), &failed) == 1) ++blocks;
     DOQUIT();
-    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_TRUE(boxes.seen().empty());
     std::string bytes(static_cast<std::size_t>(std::ftell(f.get())), '\0');
     std::rewind(f.get());
     EXPECT_EQ(std::fread(bytes.data(), 1, bytes.size(), f.get()), bytes.size());

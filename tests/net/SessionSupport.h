@@ -1,15 +1,10 @@
 #pragma once
 // Shared pieces of the socket session tests: a fixture that keeps the socket layer's settings
-// from leaking between tests, reading a whole reply, and answering the message box that a
-// receive error raises.
+// from leaking between tests, and reading a whole reply.
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QMessageBox>
-#include <QTimer>
 #include <chrono>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,32 +54,3 @@ inline std::vector<std::string> fetchLines(const std::string& host, const std::s
   DOQUIT();
   return lines;
 }
-
-// Closes every message box that opens while it lives, keeping its caption and text.
-class MessageBoxCatcher {
- public:
-  MessageBoxCatcher() { arm(); }
-  ~MessageBoxCatcher() { *alive_ = false; }
-  MessageBoxCatcher(const MessageBoxCatcher&) = delete;
-  MessageBoxCatcher& operator=(const MessageBoxCatcher&) = delete;
-
-  struct Shown {
-    std::string caption;
-    std::string text;
-  };
-  std::vector<Shown> shown;
-
- private:
-  // A timer fires inside the box's own modal loop; re-armed after each box.
-  void arm() {
-    QTimer::singleShot(0, qApp, [this, alive = alive_] {
-      if (!*alive) return;
-      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-        shown.push_back({box->windowTitle().toStdString(), box->text().toStdString()});
-        box->done(QMessageBox::Ok);
-      }
-      arm();
-    });
-  }
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-};

@@ -10,7 +10,6 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -142,10 +141,14 @@ TEST_F(EditTest, ReadsSeeBatchedTextAndFlushShowsItWhole) {
             view->widget()->document()->characterCount() - 1)
       << "the caret follows the text to its end";
 
-  // Batched text also reaches the widget whenever the event loop runs.
+  // Batched text also reaches the widget whenever the event loop runs, and when a waiting
+  // socket call lets the screen repaint.
   view->Insert("tail");
   QCoreApplication::processEvents();
   EXPECT_EQ(blocks(view->widget()).back(), "tail");
+  view->Insert("\r\nwhile waiting");
+  blockingHookStep();
+  EXPECT_EQ(blocks(view->widget()).back(), "while waiting");
 }
 
 TEST_F(EditTest, FontChangeWhileTextIsBatchedLosesNothing) {
@@ -168,7 +171,7 @@ struct CapacityCase {
   const char* name;
   std::size_t capacity;
   std::vector<std::string> pieces;
-  std::string text;           // what the view holds afterwards
+  std::string text;                   // what the view holds afterwards
   std::vector<std::string> atSignal;  // the view's text at each out-of-space signal
 };
 
@@ -241,7 +244,9 @@ TEST_F(EditTest, EachLineShowsAsUtf8WhereValidOtherwiseLatin1) {
       {"overlong form", "\xC0\xAF", QString::fromLatin1("\xC0\xAF")},
       {"encoded surrogate", "\xED\xA0\x80", QString::fromLatin1("\xED\xA0\x80")},
       {"truncated sequence", "ab\xE2\x82", QString::fromLatin1("ab\xE2\x82")},
-      {"control bytes as pictures", "a\x1B[0m\rb\tc", QString::fromUtf8("a\xE2\x90\x9B[0m\xE2\x90\x8D" "b\tc")},
+      {"control bytes as pictures", "a\x1B[0m\rb\tc",
+       QString::fromUtf8("a\xE2\x90\x9B[0m\xE2\x90\x8D"
+                         "b\tc")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -269,7 +274,9 @@ TEST_F(EditTest, LineDecodedWholeWhenItArrivesAcrossFlushes) {
 
 TEST_F(EditTest, SelectionCountsBytesWithLineEndsAsTwo) {
   auto view = makeView();
-  view->Insert("\xC3\xA9t\xC3\xA9\r\nabc\r\nd\xE9" "f");  // UTF-8, ASCII, Latin-1 lines
+  view->Insert(
+      "\xC3\xA9t\xC3\xA9\r\nabc\r\nd\xE9"
+      "f");  // UTF-8, ASCII, Latin-1 lines
   view->Flush();
 
   struct Sel {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,30 @@ std::string receiveAll(sock::Socket s) {
   return out;
 }
 
+// A stalled IPv4 listener and an IPv6 server on the same port number. Some network stacks
+// refuse the second bind for some ports, so a few port numbers may have to be tried.
+struct StalledThenServing {
+  std::unique_ptr<StalledListener> stalled;
+  std::unique_ptr<ScriptedServer> v6;
+  bool ok() const { return stalled && v6; }
+};
+
+StalledThenServing stalledThenServing() {
+  StalledThenServing pair;
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    auto stalled = std::make_unique<StalledListener>();
+    if (!stalled->ok()) continue;
+    auto v6 = std::make_unique<ScriptedServer>(Script("six\n").withoutWaitingForRequest(),
+                                               ScriptedServer::IPv6, stalled->port());
+    if (v6->ok()) {
+      pair.stalled = std::move(stalled);
+      pair.v6 = std::move(v6);
+      return pair;
+    }
+  }
+  return pair;
+}
+
 }  // namespace
 
 TEST_F(SocketLayer, LookupGivesNumericAddresses) {
@@ -66,31 +91,29 @@ TEST_F(SocketLayer, ConnectGoesOnPastARefusingAddress) {
 }
 
 TEST_F(SocketLayer, ConnectGivesUpOnAStalledAddressAndTriesTheNext) {
-  ScriptedServer v6(Script("six\n").withoutWaitingForRequest(), ScriptedServer::IPv6);
-  if (!v6.ok()) GTEST_SKIP() << "no IPv6 loopback here";
-  StalledListener stalled(v6.port());
-  if (!stalled.ok()) GTEST_SKIP() << "the port is taken on IPv4";
+  const StalledThenServing pair = stalledThenServing();
+  if (!pair.ok()) GTEST_SKIP() << "no IPv6 loopback here";
+  const unsigned short port = pair.v6->port();
   app().sockets.connectTimeout = std::chrono::milliseconds{100};
-  EXPECT_EQ(sock::connectTo("127.0.0.1", v6.port()), sock::INVALID_SOCKET);
+  EXPECT_EQ(sock::connectTo("127.0.0.1", port), sock::INVALID_SOCKET);
   EXPECT_EQ(WSAGetLastError(), ETIMEDOUT);
-  const sock::Socket s = sock::connectToAddresses({"127.0.0.1", "::1"}, v6.port());
+  const sock::Socket s = sock::connectToAddresses({"127.0.0.1", "::1"}, port);
   ASSERT_NE(s, sock::INVALID_SOCKET);
   EXPECT_EQ(receiveAll(s), "six\n");
   sock::closeSocket(s);
 }
 
 TEST_F(SocketLayer, CancelledConnectTriesNoFurtherAddress) {
-  ScriptedServer v6(Script("six\n").withoutWaitingForRequest(), ScriptedServer::IPv6);
-  if (!v6.ok()) GTEST_SKIP() << "no IPv6 loopback here";
-  StalledListener stalled(v6.port());
-  if (!stalled.ok()) GTEST_SKIP() << "the port is taken on IPv4";
+  const StalledThenServing pair = stalledThenServing();
+  if (!pair.ok()) GTEST_SKIP() << "no IPv6 loopback here";
   int calls = 0;
   app().sockets.blockingHook = [&calls] {
     if (++calls == 2) WSACancelBlockingCall();
   };
-  EXPECT_EQ(sock::connectToAddresses({"127.0.0.1", "::1"}, v6.port()), sock::INVALID_SOCKET);
+  EXPECT_EQ(sock::connectToAddresses({"127.0.0.1", "::1"}, pair.v6->port()),
+            sock::INVALID_SOCKET);
   EXPECT_EQ(WSAGetLastError(), ECANCELED);
-  EXPECT_EQ(v6.connections(), 0u);
+  EXPECT_EQ(pair.v6->connections(), 0u);
 }
 
 TEST_F(SocketLayer, CancelOutsideAWaitingCallIsHarmless) {

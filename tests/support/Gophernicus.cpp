@@ -32,23 +32,8 @@ constexpr auto StopWait = 5s;
 // A port picked as free may be taken by someone else before the server binds it.
 constexpr int StartAttempts = 5;
 
-// Whether /proc/net/tcp shows a listening socket on 127.0.0.1:port.
-bool loopbackListens(unsigned short port) {
-  std::ifstream in("/proc/net/tcp");
-  char local[32];
-  std::snprintf(local, sizeof local, "0100007F:%04X", static_cast<unsigned>(port));
-  std::string line;
-  std::getline(in, line);  // header
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    std::string slot, localAddress, remoteAddress, state;
-    fields >> slot >> localAddress >> remoteAddress >> state;
-    if (localAddress == local && state == "0A") return true;
-  }
-  return false;
-}
-
-// systemd-socket-activate says so when it listens; used where /proc/net/tcp is unreadable.
+// systemd-socket-activate says so once it listens. Only its own word counts: a socket seen
+// listening on the port could belong to another test process that took the port first.
 bool logSaysListening(const std::string& logPath, unsigned short port) {
   std::ifstream in(logPath);
   std::stringstream text;
@@ -126,6 +111,8 @@ bool Gophernicus::launch(const std::vector<std::string>& extraArgs) {
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  std::string rm = "/bin/rm", rf = "-rf", endOfOptions = "--", base = base_;
+  std::vector<char*> rmArgv{rm.data(), rf.data(), endOfOptions.data(), base.data(), nullptr};
   const std::string logPath = base_ + "/server.log";
 
   const int logFd = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
@@ -143,10 +130,10 @@ bool Gophernicus::launch(const std::vector<std::string>& extraArgs) {
     return false;
   }
   if (pid == 0) {
-    // A small supervisor that owns a process group for the server. When the test process
-    // ends in any way, even by a crash, the lifeline's write end closes, and the supervisor
-    // takes the whole group down, so no server outlives its test. Only async-signal-safe
-    // calls from here on.
+    // A small supervisor for the server. When the test process ends in any way, even by a
+    // crash, the lifeline's write end closes; the supervisor then ends the server's whole
+    // process group and removes the served copy, so nothing outlives its test.
+    // Only async-signal-safe calls from here on.
     ::setpgid(0, 0);
     if (nullFd >= 0) ::dup2(nullFd, 0);
     if (logFd >= 0) {
@@ -157,16 +144,27 @@ bool Gophernicus::launch(const std::vector<std::string>& extraArgs) {
     ::close_range(4, ~0U, 0);
     const pid_t server = ::fork();
     if (server == 0) {
+      ::setpgid(0, 0);
       ::close(3);
       ::execv(argv[0], argv.data());
       ::_exit(127);
     }
     if (server < 0) ::_exit(126);
+    ::setpgid(server, server);
     for (;;) {
       pollfd p{3, POLLIN, 0};
-      if (::poll(&p, 1, 100) > 0) ::kill(0, SIGKILL);
-      // A server that died by itself (its port was taken) ends the supervisor too.
-      if (::waitpid(server, nullptr, WNOHANG) == server) ::kill(0, SIGKILL);
+      if (::poll(&p, 1, 100) > 0) {
+        ::kill(-server, SIGKILL);
+        ::waitpid(server, nullptr, 0);
+        ::execv(rmArgv[0], rmArgv.data());
+        ::_exit(0);
+      }
+      // A server that died by itself (its port was taken) ends the supervisor; start()
+      // then tries again with a fresh copy.
+      if (::waitpid(server, nullptr, WNOHANG) == server) {
+        ::kill(-server, SIGKILL);
+        ::_exit(1);
+      }
     }
   }
   // Set it here too, so the group exists before the child gets to run.
@@ -187,7 +185,7 @@ bool Gophernicus::waitUntilListening() {
       pid_ = -1;
       return false;
     }
-    if (loopbackListens(port_) || logSaysListening(logPath, port_)) return true;
+    if (logSaysListening(logPath, port_)) return true;
     std::this_thread::sleep_for(10ms);
   }
   return false;
@@ -206,25 +204,28 @@ bool Gophernicus::start(const std::vector<std::string>& extraArgs) {
     error_ = std::string(SetprivPath) + " is missing (install util-linux)";
     return false;
   }
-  if (!copyGopherhole()) return false;
+  std::string log;
   for (int attempt = 0; attempt < StartAttempts; ++attempt) {
+    if (!copyGopherhole()) return false;
     port_ = freeLoopbackPort();
-    if (port_ == 0) continue;
-    if (!launch(extraArgs)) return false;
-    if (waitUntilListening()) return true;
+    if (port_ != 0) {
+      if (!launch(extraArgs)) return false;
+      if (waitUntilListening()) return true;
+    }
     // Died (most likely the port was taken meanwhile) or hung: clear away and try again.
-    stopServer();
+    std::ifstream in(base_ + "/server.log");
+    std::stringstream text;
+    text << in.rdbuf();
+    log = text.str();
+    stop();
   }
-  std::ifstream log(base_ + "/server.log");
-  std::stringstream text;
-  text << log.rdbuf();
-  error_ = "gophernicus did not start on 127.0.0.1; its log says:\n" + text.str();
+  error_ = "gophernicus did not start on 127.0.0.1; its log says:\n" + log;
   return false;
 }
 
 void Gophernicus::stopServer() {
   if (lifeline_ >= 0) {
-    // The supervisor sees the lifeline close and ends the whole group.
+    // The supervisor sees the lifeline close, ends the server and removes the copy.
     ::close(lifeline_);
     lifeline_ = -1;
   }
@@ -235,8 +236,10 @@ void Gophernicus::stopServer() {
       reaped = ::waitpid(pid_, nullptr, WNOHANG) == pid_;
       if (!reaped) std::this_thread::sleep_for(2ms);
     }
-    ::kill(-pid_, SIGKILL);
-    if (!reaped) ::waitpid(pid_, nullptr, 0);
+    if (!reaped) {
+      ::kill(-pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
     pid_ = -1;
   }
 }

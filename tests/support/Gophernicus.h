@@ -8,7 +8,8 @@
 //
 // The copy lives in a fresh world-readable directory under /tmp, because gophernicus refuses
 // to run as root and so runs as nobody, who may not enter the directory of the checkout.
-// Files added to root() (addFile) are served like the others, also after start().
+// Files added to root() after start() (addFile) are served like the others. Should the test
+// process die, a supervisor process ends the server and removes the copy.
 // Tests that want a ready server use the fixture GophernicusTest below.
 
 #include <gtest/gtest.h>
@@ -54,7 +55,7 @@ class Gophernicus {
   std::string root_;
   std::string error_;
   unsigned short port_ = 0;
-  pid_t pid_ = -1;     // the supervisor, leader of the server's process group
+  pid_t pid_ = -1;     // the supervisor, which keeps the server in a process group of its own
   int lifeline_ = -1;  // while open, the supervisor keeps the server running
 };
 

@@ -24,13 +24,13 @@ using namespace std::chrono_literals;
 
 // Every wait of the server is cut into slices of this length (a stop also wakes it at once).
 constexpr auto Slice = 20ms;
-// How long the server waits for a request line, for the client to close, for a send to make
-// progress, or for a paced client to ask for more. Far above what a working test needs,
-// far below the test time-out.
+// How long the server waits for a request line, for the client to close, or for a send to
+// make progress: far above what a working test needs, far below the test time-out. A paced
+// client that does not ask for more within PaceWait is taken to have lost its pacer.
 constexpr auto RequestWait = 5s;
 constexpr auto CloseWait = 5s;
 constexpr auto SendStall = 10s;
-constexpr auto PaceWait = 2s;
+constexpr auto PaceWait = 200ms;
 // A server that a test forgot stops serving after this long on its own.
 constexpr auto Lifetime = 60s;
 
@@ -70,10 +70,10 @@ unsigned short freeLoopbackPort() {
   return port;
 }
 
-ScriptedServer::ScriptedServer(Script script, Family family)
-    : ScriptedServer(std::vector<Script>{std::move(script)}, family) {}
+ScriptedServer::ScriptedServer(Script script, Family family, unsigned short port)
+    : ScriptedServer(std::vector<Script>{std::move(script)}, family, port) {}
 
-ScriptedServer::ScriptedServer(std::vector<Script> scripts, Family family)
+ScriptedServer::ScriptedServer(std::vector<Script> scripts, Family family, unsigned short port)
     : scripts_(std::move(scripts)), family_(family) {
   if (scripts_.empty()) scripts_.emplace_back();
   wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -89,11 +89,13 @@ ScriptedServer::ScriptedServer(std::vector<Script> scripts, Family family)
     auto& a6 = reinterpret_cast<sockaddr_in6&>(addr);
     a6.sin6_family = AF_INET6;
     a6.sin6_addr = in6addr_loopback;
+    a6.sin6_port = htons(port);
     len = sizeof a6;
   } else {
     auto& a4 = reinterpret_cast<sockaddr_in&>(addr);
     a4.sin_family = AF_INET;
     a4.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a4.sin_port = htons(port);
     len = sizeof a4;
   }
   if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(fd, 16) != 0 ||
@@ -123,16 +125,40 @@ ScriptedServer::~ScriptedServer() {
   for (std::thread& t : workers_) t.join();
   if (listenFd_ >= 0) ::close(listenFd_);
   if (wakeFd_ >= 0) ::close(wakeFd_);
-  if (paced_) {
-    app().sockets.blockingHook = nullptr;
-    app().sockets.hookInterval = sock::HookInterval;
-  }
+  stopPacing();
 }
 
+// The hook that paces a server: tells it that the client waits, then runs the hook that was
+// installed before it. A named type, so the server can tell whether it is still installed.
+struct ScriptedServer::Pacer {
+  ScriptedServer* server;
+  std::function<void()> previous;
+  void operator()() const {
+    server->clientWaiting();
+    if (previous) previous();
+  }
+};
+
 void ScriptedServer::paceWithBlockingHook() {
-  paced_ = true;
+  if (pacerInstalled_) return;
+  pacerInstalled_ = true;
+  savedInterval_ = app().sockets.hookInterval;
   app().sockets.hookInterval = std::chrono::milliseconds{1};
-  app().sockets.blockingHook = [this] { clientWaiting(); };
+  app().sockets.blockingHook = Pacer{this, app().sockets.blockingHook};
+  paced_ = true;
+}
+
+void ScriptedServer::stopPacing() {
+  if (!pacerInstalled_) return;
+  pacerInstalled_ = false;
+  paced_ = false;
+  app().sockets.hookInterval = savedInterval_;
+  // Put the earlier hook back, unless someone has replaced ours meanwhile.
+  if (const Pacer* pacer = app().sockets.blockingHook.target<Pacer>();
+      pacer != nullptr && pacer->server == this) {
+    std::function<void()> previous = pacer->previous;
+    app().sockets.blockingHook = std::move(previous);
+  }
 }
 
 bool ScriptedServer::stopping() const { return stop_.load(); }
@@ -219,14 +245,15 @@ void ScriptedServer::clientWaiting() {
 }
 
 void ScriptedServer::waitForClientToDrain() {
-  if (!paced_) {
-    // Without a hook to tell us, a short pause keeps most pieces apart.
-    std::this_thread::sleep_for(1ms);
-    return;
+  if (paced_) {
+    std::unique_lock lock(mutex_);
+    clientWaiting_ = false;
+    if (changed_.wait_for(lock, PaceWait, [this] { return clientWaiting_ || stopping(); })) return;
+    // The pacer is not called (another hook replaced it): go on without it.
+    paced_ = false;
   }
-  std::unique_lock lock(mutex_);
-  clientWaiting_ = false;
-  changed_.wait_for(lock, PaceWait, [this] { return clientWaiting_ || stopping(); });
+  // Without a hook to tell us, a short pause keeps most pieces apart.
+  std::this_thread::sleep_for(1ms);
 }
 
 void ScriptedServer::serve(int fd, std::size_t index) {

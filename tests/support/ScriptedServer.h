@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -27,7 +28,7 @@ class ScriptedServer {
   enum Family { IPv4, IPv6 };
   enum Delivery {
     Whole,        // the reply in one send
-    SplitAt,      // two sends: the first `splitAt` bytes, then the rest
+    SplitAt,      // two sends: the first `cut` bytes, then the rest
     BytePerSend,  // one send per byte
   };
   enum Ending {
@@ -46,8 +47,9 @@ class ScriptedServer {
     bool readRequest = true;
 
     Script() = default;
-    Script(std::string bytes) : reply(std::move(bytes)) {}  // NOLINT: a reply reads as a script
-    Script(const char* bytes) : reply(bytes) {}             // NOLINT
+    // A reply alone is a whole script: ScriptedServer srv("iHello\t\th\t70\r\n");
+    Script(std::string bytes) : reply(std::move(bytes)) {}
+    Script(const char* bytes) : reply(bytes) {}
     Script& whole() { delivery = Whole; return *this; }
     Script& splitAt(std::size_t n) { delivery = SplitAt; cut = n; return *this; }
     Script& bytePerSend() { delivery = BytePerSend; return *this; }
@@ -56,10 +58,11 @@ class ScriptedServer {
     Script& withoutWaitingForRequest() { readRequest = false; return *this; }
   };
 
-  // Every connection gets the same script.
-  explicit ScriptedServer(Script script, Family family = IPv4);
+  // Every connection gets the same script. Port 0 picks a free port.
+  explicit ScriptedServer(Script script, Family family = IPv4, unsigned short port = 0);
   // Connection i gets scripts[i]; connections past the end get the last script.
-  explicit ScriptedServer(std::vector<Script> scripts, Family family = IPv4);
+  explicit ScriptedServer(std::vector<Script> scripts, Family family = IPv4,
+                          unsigned short port = 0);
   ~ScriptedServer();
   ScriptedServer(const ScriptedServer&) = delete;
   ScriptedServer& operator=(const ScriptedServer&) = delete;
@@ -77,8 +80,10 @@ class ScriptedServer {
   std::size_t connections();
 
   // Sends the pieces of a split reply only after the client has read the previous one and
-  // waits for more, so every receive boundary falls where the script says. Installs a
-  // blocking hook (and a 1 ms hook interval) for the lifetime of this server.
+  // waits for more, so every receive boundary falls where the script says. Wraps the blocking
+  // hook in force (which still runs after it) and sets a 1 ms hook interval, for the lifetime
+  // of this server; both are put back when it ends. Install hooks of your own before this
+  // call or chain them to the one in force.
   void paceWithBlockingHook();
 
  private:
@@ -95,7 +100,9 @@ class ScriptedServer {
   void drainUntilClosed(int fd, std::size_t index, std::chrono::steady_clock::duration limit);
   bool sendPiece(int fd, const char* data, std::size_t len);
   void waitForClientToDrain();
+  struct Pacer;
   void clientWaiting();
+  void stopPacing();
   bool stopping() const;
 
   std::vector<Script> scripts_;
@@ -104,7 +111,9 @@ class ScriptedServer {
   int wakeFd_ = -1;  // becomes readable when the server stops
   unsigned short port_ = 0;
   std::atomic<bool> stop_{false};
-  std::atomic<bool> paced_{false};
+  std::atomic<bool> paced_{false};  // the server waits for the pacer's word between pieces
+  bool pacerInstalled_ = false;      // touched by the test's thread only
+  std::chrono::milliseconds savedInterval_{};
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<Connection> connections_;
