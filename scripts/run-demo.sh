@@ -51,8 +51,7 @@ root="$served/gopherhole"
 cp -R "$repo/demo/gopherhole" "$root"
 "$python" "$repo/demo/make-media.py" "$root"
 
-# Skein keeps only the first four digits of a port when it opens a menu item (the program
-# always has), so every demo server listens on a port below 10000.
+# A free port of 127.0.0.1 for each demo server (below 10000 keeps the demo's URLs short).
 free_port() {
   "$python" -c 'import random, socket
 ports = list(range(1025, 10000)); random.shuffle(ports)

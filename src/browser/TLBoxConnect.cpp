@@ -150,6 +150,8 @@ int TLBoxConnect::receive() {
       for (const std::string& piece : finishCso(currentPerson)) putOut(piece);
     }
     FileBox->Flush();
+    // A document opens at its beginning, as a reader expects, not where the last line went in.
+    FileBox->SetSelection(0, 0);
     if (!finalFlush()) {
       // The overflow file went away during the fetch; the text it still lacks is not
       // dropped without a word.

@@ -104,8 +104,43 @@ AddrInfoList resolve(const std::string& host, int flags) {
   hints.ai_socktype = SOCK_STREAM;
   hints.ai_flags = flags;
   addrinfo* list = nullptr;
-  if (::getaddrinfo(host.c_str(), nullptr, &hints, &list) != 0) return nullptr;
-  return AddrInfoList(list);
+  // A numeric address needs no resolver and answers at once.
+  hints.ai_flags = flags | AI_NUMERICHOST;
+  if (::getaddrinfo(host.c_str(), nullptr, &hints, &list) == 0) return AddrInfoList(list);
+  if (flags & AI_NUMERICHOST) return nullptr;
+  hints.ai_flags = flags;
+  // A name can take the resolver seconds: ask it in the background and wait in slices, so
+  // the screen keeps repainting and Escape can give up on the look-up.
+  gaicb request{};
+  request.ar_name = host.c_str();
+  request.ar_request = &hints;
+  gaicb* requests[] = {&request};
+  if (::getaddrinfo_a(GAI_NOWAIT, requests, 1, nullptr) != 0) return nullptr;
+  BlockingScope scope;
+  bool cancelled = false;
+  while (::gai_error(&request) == EAI_INPROGRESS) {
+    if (!cancelled) {
+      runHookWhenDue();
+      if (takeCancel()) {
+        cancelled = true;
+        // The request lives on this stack frame: when the resolver cannot drop it at once,
+        // wait for it to finish (its own time-outs bound that) before returning.
+        if (::gai_cancel(&request) == EAI_CANCELED) break;
+        continue;
+      }
+    }
+    const auto slice = std::chrono::duration_cast<std::chrono::nanoseconds>(hookInterval());
+    timespec ts{static_cast<time_t>(slice.count() / 1'000'000'000),
+                static_cast<long>(slice.count() % 1'000'000'000)};
+    ::gai_suspend(requests, 1, &ts);
+  }
+  AddrInfoList result(request.ar_result);
+  if (cancelled) {
+    setError(ECANCELED);
+    return nullptr;
+  }
+  if (::gai_error(&request) != 0) return nullptr;
+  return result;
 }
 
 void setPort(sockaddr_storage& addr, unsigned short port) {
@@ -154,9 +189,11 @@ namespace sock {
 
 std::vector<std::string> lookupHost(const std::string& host) {
   std::vector<std::string> out;
+  app().sockets.lastError = 0;
   AddrInfoList list = resolve(host, 0);
   if (!list) {
-    setError(HostNotFound);
+    // A look-up given up with Escape says so; anything else is a host not found.
+    if (app().sockets.lastError != ECANCELED) setError(HostNotFound);
     return out;
   }
   for (const addrinfo* ai = list.get(); ai != nullptr; ai = ai->ai_next) {
@@ -200,7 +237,10 @@ Socket connectToAddresses(const std::vector<std::string>& addresses, unsigned sh
 }
 
 Socket connectTo(const std::string& host, unsigned short port) {
-  return connectToAddresses(lookupHost(host), port);
+  const std::vector<std::string> addresses = lookupHost(host);
+  // A look-up given up with Escape keeps its own error.
+  if (addresses.empty()) return INVALID_SOCKET;
+  return connectToAddresses(addresses, port);
 }
 
 int sendAll(Socket s, const char* data, std::size_t len) {

@@ -372,3 +372,24 @@ TEST_F(SessionTest, BlockReaderReportsResetAsReceiveError) {
   EXPECT_EQ(boxes.seen()[0].text, "Receive failed error: " + std::to_string(ECONNRESET) + "\n");
   EXPECT_LE(std::ftell(f.get()), static_cast<long>(reply.size()));
 }
+
+namespace {
+
+// A name (not a numeric address) goes to the resolver in the background; a hook that gives up
+// makes the look-up fail as cancelled instead of waiting for the resolver.
+TEST_F(SessionTest, LookUpOfANameCanBeCancelledByTheHook) {
+  int calls = 0;
+  app().sockets.blockingHook = [&calls] {
+    ++calls;
+    WSACancelBlockingCall();
+  };
+  const int before = openFds();
+  // "localhost" resolves from /etc/hosts, but the hook runs before the answer is taken.
+  const int result = CONTACTQI("localhost", "70");
+  if (calls == 0) GTEST_SKIP() << "the resolver answered before the first wait";
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(WSAGetLastError(), ECANCELED);
+  EXPECT_EQ(openFds(), before);
+}
+
+}  // namespace
