@@ -14,34 +14,9 @@
 #include "app/WinMain.h"
 #include "support/Modal.h"
 #include "support/ScriptedServer.h"
+#include "support/ScopedEnv.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// Sets an environment variable for the test's lifetime and puts the old value back.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = getenv(name)) old_ = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
-}  // namespace
 
 TEST(WinMain, MissingWorkingDirectoryIsToldOnceAndTheRunEndsWithZero) {
   resetAppState();
