@@ -26,12 +26,6 @@ inline constexpr std::size_t MemSaveFlush = 3584;  // overflow text is appended 
 inline constexpr std::size_t SiteRecordMax = 300;  // WordList::Add limit for site records
 }  // namespace limits
 
-struct DateRecord {
-  int da_year = 0;
-  signed char da_day = 0;
-  signed char da_mon = 0;
-};
-
 struct SearchRecord {
   std::string SearchText;  // at most 80 characters
   int CaseSensitive = 0;

@@ -9,7 +9,7 @@
 #include <ctime>
 #include <vector>
 
-#include "app/AppState.h"
+#include "platform/Types.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-struct DateRecord;
+#include "platform/Types.h"
 
 // The working directory the environment names: TEMP, or TMPDIR where TEMP is not set (the
 // usual case on Linux), or /tmp where neither is. A variable set to the empty text counts

@@ -19,6 +19,13 @@ using HCURSOR = CursorToken*;
 inline constexpr int IDC_ARROW = 32512;
 inline constexpr int IDC_WAIT = 32514;
 
+// A calendar date: year, day of the month (1 to 31) and month (1 to 12).
+struct DateRecord {
+  int da_year = 0;
+  signed char da_day = 0;
+  signed char da_mon = 0;
+};
+
 // Font description from which list boxes and text views make their fonts.
 struct LOGFONT {
   int lfHeight = 0;
