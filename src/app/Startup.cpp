@@ -18,8 +18,9 @@ constexpr const char* kImageSection = "Image Viewer";
 constexpr const char* kStartupSection = "Startup";
 
 // Read buffer sizes, counting the terminating NUL as the file format always has.
-constexpr int kTextBuffer = static_cast<int>(limits::HostLen) + 1;
+constexpr int kHostBuffer = static_cast<int>(limits::HostLen) + 1;
 constexpr int kPortBuffer = static_cast<int>(limits::PortLen) + 1;
+constexpr int kProgramBuffer = static_cast<int>(limits::ProgramLen) + 1;
 
 // The settings file counts as present only when it can be opened for reading and writing;
 // a file the program could not update is treated as missing and the defaults are used.
@@ -35,15 +36,15 @@ bool settingsFileUsable(const std::string& path) {
 void readSettings(AppState& s) {
   const std::string& file = s.CGDESC;
   GetPrivateProfileString(kHostSection, "host", std::string(defaults::Host), s.GOPHHOST,
-                          kTextBuffer, file);
+                          kHostBuffer, file);
   GetPrivateProfileString(kHostSection, "port", std::string(defaults::Port), s.GOPHPORT,
                           kPortBuffer, file);
   GetPrivateProfileString(kTelnetSection, "telnet", std::string(defaults::Telnet), s.GOPHTELN,
-                          kTextBuffer, file);
+                          kProgramBuffer, file);
   GetPrivateProfileString(kTelnetSection, "tn3270", std::string(defaults::Tn3270), s.GOPHT327,
-                          kTextBuffer, file);
+                          kProgramBuffer, file);
   GetPrivateProfileString(kImageSection, "imageviewer", std::string(defaults::ImageViewer),
-                          s.GOPHGRPH, kTextBuffer, file);
+                          s.GOPHGRPH, kProgramBuffer, file);
   s.GOPHDELE = static_cast<unsigned>(GetPrivateProfileInt(kImageSection, "delimage", 0, file));
   s.GOPHNEWG = static_cast<unsigned>(GetPrivateProfileInt(kStartupSection, "newgopher", 0, file));
   s.GOPHBOOK =

@@ -1,11 +1,13 @@
 #include "browser/FetchText.h"
 
 #include <array>
+#include <limits>
 
 namespace {
 
 // The leading integer of text: an optional minus sign and digits, 0 when there are none.
-// Very long digit runs saturate rather than overflow; no real status code comes near that.
+// Very long digit runs saturate rather than wrap, so that no digit run a server sends can
+// pass for one of the codes that mean something (-200, 200 ...).
 int leadingInteger(std::string_view text) {
   std::size_t i = 0;
   bool negative = false;
@@ -13,11 +15,13 @@ int leadingInteger(std::string_view text) {
     negative = true;
     ++i;
   }
-  long long value = 0;
+  constexpr int Most = std::numeric_limits<int>::max();
+  int value = 0;
   for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    if (value < 1'000'000'000) value = value * 10 + (text[i] - '0');
+    const int digit = text[i] - '0';
+    value = value > (Most - digit) / 10 ? Most : value * 10 + digit;
   }
-  return static_cast<int>(negative ? -value : value);
+  return negative ? -value : value;
 }
 
 // The lines that carry one field of an entry.

@@ -171,6 +171,10 @@ bool replaceFile(const std::string& path, std::string_view content) {
       mode = st.st_mode & 07777;
     }
   }
+  // The rename needs only a writable folder; a file its user made read-only must still stay
+  // as it is, as a write into the file itself would.
+  if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
+    return false;
 
   std::string temp = target + ".XXXXXX";
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);

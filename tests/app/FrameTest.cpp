@@ -99,9 +99,15 @@ TEST_F(BrowserFixture, FrameSizeKeepsTheStatusLineOnTheBottomEdge) {
 TEST(Frame, StartUpOpensTheHomeMenuOnlyWhenAskedAndOnlyOnce) {
   const struct {
     const char* name;
+    unsigned openbookmark;
     unsigned newgopher;
     std::size_t windows;
-  } cases[] = {{"newgopher 1", 1, 1}, {"newgopher 0", 0, 0}, {"newgopher 2 is off", 2, 0}};
+    bool cascaded;
+  } cases[] = {{"newgopher 1", 0, 1, 1, false},
+               {"newgopher 0", 0, 0, 0, false},
+               {"newgopher 2 is off", 0, 2, 0, false},
+               {"both options: the children are cascaded", 1, 1, 1, true},
+               {"openbookmark 2 is off: no cascade", 2, 1, 1, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     resetAppState();
@@ -109,6 +115,7 @@ TEST(Frame, StartUpOpensTheHomeMenuOnlyWhenAskedAndOnlyOnce) {
     ASSERT_TRUE(srv.ok());
     app().GOPHHOST = srv.host();
     app().GOPHPORT = srv.portText();
+    app().GOPHBOOK = c.openbookmark;
     app().GOPHNEWG = c.newgopher;
     TCMDLGApp application("CMDLGAP", 0, nullptr);
     application.InitInstance();
@@ -119,12 +126,18 @@ TEST(Frame, StartUpOpensTheHomeMenuOnlyWhenAskedAndOnlyOnce) {
     // Later size messages open nothing more.
     frame->HWindow()->resize(frame->HWindow()->width() + 30, frame->HWindow()->height() + 30);
     QCoreApplication::sendPostedEvents();
-    const std::vector<TWindow*> kids = frame->ChildWindows();
-    ASSERT_EQ(kids.size(), c.windows);
+    std::vector<TLBoxConnect*> browsers;
+    for (TWindow* w : frame->ChildWindows())
+      if (auto* b = dynamic_cast<TLBoxConnect*>(w)) browsers.push_back(b);
+    ASSERT_EQ(browsers.size(), c.windows);
     EXPECT_EQ(srv.connections(), c.windows);
     if (c.windows == 1) {
-      EXPECT_EQ(kids[0]->Title, "Home Gopher Server");
+      EXPECT_EQ(browsers[0]->Title, "Home Gopher Server");
       EXPECT_EQ(srv.request(), "\r\n");
+      // A browser window starts at 3, 3 with 615 x 399; cascading moves and sizes it.
+      ASSERT_NE(browsers[0]->subWindow(), nullptr);
+      EXPECT_EQ(browsers[0]->subWindow()->geometry() != QRect(3, 3, 615, 399), c.cascaded)
+          << "geometry after start-up";
     }
   }
 }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QTemporaryDir>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 
 #include "app/AppState.h"
 #include "app/Startup.h"
+#include "platform/ProfileUnprivileged.h"
 #include "support/ScopedEnv.h"
 
 namespace fs = std::filesystem;
@@ -210,6 +212,32 @@ TEST_F(StartUpTest, SettingsFileThatCannotBeUpdatedGivesDefaults) {
   EXPECT_EQ(app().MGOON, 1);
   EXPECT_EQ(current(), kDefaults);
   EXPECT_TRUE(fs::is_directory(ini()));
+}
+
+TEST_F(StartUpTest, ReadOnlySettingsFileGivesDefaultsAndStaysAsItIs) {
+  // A user who made the file read-only keeps it: the defaults serve this run only.
+  const std::string mine =
+      "[Host Information]\r\nhost=mine.example\r\n[Startup]\r\nnewgopher=1\r\n";
+  fs::create_directories(config());
+  spit(ini(), mine);
+  ASSERT_EQ(chmod(root().c_str(), 0755), 0);
+  ASSERT_EQ(chmod(work().c_str(), 0755), 0);
+  ASSERT_TRUE(unprivileged::giveToRunner(config()));
+  ASSERT_TRUE(unprivileged::giveToRunner(ini()));
+  ASSERT_EQ(chmod(ini().c_str(), 0444), 0);
+
+  const bool defaults = unprivileged::run([] {
+    StartUp();
+    if (app().MGOON != 1 || !(current() == kDefaults)) {
+      std::ostringstream got;
+      got << current();
+      std::fprintf(stderr, "MGOON %d, settings %s\n", app().MGOON, got.str().c_str());
+      return false;
+    }
+    return true;
+  });
+  EXPECT_TRUE(defaults);
+  EXPECT_EQ(slurp(ini()), mine);
 }
 
 TEST_F(StartUpTest, ImageBaseNameComesFromTodaysDate) {

@@ -50,6 +50,13 @@ TEST(FetchText, CsoLinesFormatFromTable) {
       {"empty line", 0, "", {"", "\r\n"}, 1, false, 0},
       {"300-character line loses its last character", 0, "102:" + std::string(296, 'a'),
        {std::string(295, 'a'), "\r\n"}, 1, false, 0},
+      // Codes too long for an int saturate; wrapped, these would read as -200 and 200.
+      {"huge code is no entry line", 0, "4294967096:1:x", {"1:x", "\r\n", "x", "\r\n"}, 2, true,
+       0},
+      {"huge code is not the plain final Ok", 0, "4294967496:Ok.", {"Ok.", "\r\n"}, 2, true, 0},
+      {"huge negative code is a message", 0, "-4294967096:1:x", {"1:x", "\r\n"}, 1, false, 0},
+      {"huge entry number starts a new entry", 1, "-200:4294967297:x", {Sep, "x", "\r\n"}, 2,
+       false, 2147483647},
   };
   for (const CsoCase& c : cases) {
     SCOPED_TRACE(c.name);

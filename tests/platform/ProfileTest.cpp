@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "platform/Profile.h"
+#include "platform/ProfileUnprivileged.h"
 
 namespace fs = std::filesystem;
 
@@ -315,4 +317,30 @@ TEST_F(ProfileFile, NewFileIsPrivateToTheUser) {
   struct stat st {};
   ASSERT_EQ(stat(path().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 077, 0u);
+}
+
+TEST_F(ProfileFile, ReadOnlyFileIsNeverReplaced) {
+  // The folder lets its user replace files, but the file itself is read-only: a write must
+  // fail as it would on the file itself, not slip past the permission by renaming.
+  const std::string folder = path("folder");
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  const std::string file = folder + "/skein.ini";
+  const std::string old = "[Host Information]\r\nhost=mine.example\r\n";
+  spit(file, old);
+  ASSERT_EQ(chmod(dir().c_str(), 0755), 0);
+  ASSERT_TRUE(unprivileged::giveToRunner(folder));
+  ASSERT_TRUE(unprivileged::giveToRunner(file));
+  ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+
+  const bool refused = unprivileged::run([&] {
+    const int result = WritePrivateProfileString("Host Information", "host", "other", file);
+    if (result != 0) std::fprintf(stderr, "write to a read-only file returned %d\n", result);
+    return result == 0;
+  });
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(slurp(file), old);
+  EXPECT_EQ(namesIn(folder), std::vector<std::string>{"skein.ini"}) << "temporary file left";
+  struct stat st {};
+  ASSERT_EQ(stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
 }
