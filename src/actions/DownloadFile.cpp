@@ -1,6 +1,7 @@
 #include "actions/DownloadFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +13,13 @@ constexpr int CreateAttempts = 100;
 }
 
 std::optional<DownloadFile> DownloadFile::create(const std::string& finalPath) {
+  // The rename at the end would replace whatever has the chosen name. A file the user may
+  // not write, or something that is no regular file, is refused now, before any connection
+  // is made, as opening it for writing would have been.
+  struct stat existing {};
+  if (::stat(finalPath.c_str(), &existing) == 0 &&
+      (!S_ISREG(existing.st_mode) || ::access(finalPath.c_str(), W_OK) != 0))
+    return std::nullopt;
   const std::string dir = directoryOf(finalPath);
   std::random_device rd;
   for (int attempt = 0; attempt < CreateAttempts; ++attempt) {

@@ -11,7 +11,8 @@
 
 class DownloadFile {
  public:
-  // Creates the temporary file in the directory of finalPath; nothing when it cannot.
+  // Creates the temporary file in the directory of finalPath; nothing when it cannot, or
+  // when finalPath names something other than a regular file the user may write.
   static std::optional<DownloadFile> create(const std::string& finalPath);
 
   DownloadFile(DownloadFile&& other) noexcept;

@@ -10,7 +10,10 @@ FilePtr createPrivateFile(const std::string& path) {
                         O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
   if (fd < 0) return nullptr;
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+  // A second name for the file is refused as well: where the system lets anyone link to
+  // our files, a hard link planted at the guessable name could point at one of our own
+  // files elsewhere, and it would be emptied below.
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_nlink != 1) {
     ::close(fd);
     return nullptr;
   }

@@ -15,7 +15,8 @@ struct FileCloser {
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 // Opens path for binary writing, emptied, creating it with mode 0600 when missing. Fails
-// (null) when path is a symbolic link, is not a regular file, or belongs to someone else.
+// (null) when path is a symbolic link, is not a regular file, has further hard links, or
+// belongs to someone else.
 FilePtr createPrivateFile(const std::string& path);
 
 // The directory part of a path ("." when it has none), for files created beside it.

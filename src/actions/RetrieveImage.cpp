@@ -38,11 +38,12 @@ void retrieveImage(TMainWindow& frame) {
     setStatus(TransferSpinner::Start);
     s.COMD += "\r\n";
     bool show = false;
-    if (!path) {
-      // An extension that names another directory: no file, and nothing to report.
-      DOQUIT();
-    } else if (!DOOTHER(s.COMD)) {
+    if (!DOOTHER(s.COMD)) {
       sorry(frame, actiontext::GopherNotAvailable);
+      DOQUIT();
+    } else if (!path) {
+      // An extension that names another directory is a name no file can be created under:
+      // the transfer ends as for any file that cannot be opened, with nothing to report.
       DOQUIT();
     } else if (FilePtr f = createPrivateFile(*path); !f) {
       DOQUIT();

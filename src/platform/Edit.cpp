@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QString>
+#include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -84,8 +85,16 @@ QChar shownChar(char16_t u) {
 
 QString decodeLine(std::string_view raw) {
   const auto size = static_cast<qsizetype>(raw.size());
-  QString s = isValidUtf8(raw) ? QString::fromUtf8(raw.data(), size)
-                               : QString::fromLatin1(raw.data(), size);
+  // A byte-order mark opening a line stays in it as U+FEFF (QString::fromUtf8 would drop it):
+  // every shown column must stand for the bytes the column conversions count.
+  QString s;
+  if (isValidUtf8(raw)) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                  QStringDecoder::Flag::ConvertInitialBom);
+    s = utf8(QByteArrayView(raw.data(), size));
+  } else {
+    s = QString::fromLatin1(raw.data(), size);
+  }
   for (QChar& c : s) {
     const char16_t u = c.unicode();
     if (u < 0x20 || u == 0x7F || u == 0x2028 || u == 0x2029 || u == 0xFDD0 || u == 0xFDD1)
@@ -206,6 +215,16 @@ class EditWidget : public QPlainTextEdit {
  protected:
   void keyPressEvent(QKeyEvent* e) override {
     if (beforeUserInput) beforeUserInput();
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+        (e->modifiers() & Qt::ShiftModifier) != 0) {
+      // Qt makes Shift+Enter a line break inside the line (U+2028), which our lines cannot
+      // hold: it ends the line, as Enter does.
+      QKeyEvent plain(e->type(), e->key(), e->modifiers() & ~Qt::ShiftModifier, e->text(),
+                      e->isAutoRepeat(), static_cast<quint16>(e->count()));
+      keyPressEvent(&plain);
+      e->setAccepted(plain.isAccepted());
+      return;
+    }
     const QString typed = e->text();
     const bool inserts =
         !typed.isEmpty() && (typed.at(0).unicode() >= 0x20 || typed == "\r" || typed == "\t");

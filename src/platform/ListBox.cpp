@@ -66,7 +66,9 @@ class EntryView : public QListView {
 
  protected:
   void keyPressEvent(QKeyEvent* e) override {
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier &&
+    // The keypad's Enter comes with the keypad modifier; it opens the entry all the same.
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && mods == Qt::NoModifier &&
         selectionModel() != nullptr && selectionModel()->hasSelection()) {
       e->accept();
       open();

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -126,7 +127,20 @@ unsigned resultForErrno(int err) {
   ::_exit(status);
 }
 
-[[noreturn]] void execProgram(const char* path, char* const* argv, int reportFd) {
+// Descriptors swept one by one where the kernel cannot mark them all at once, when the
+// process limit gives no smaller bound.
+constexpr int FdSweepMax = 1 << 20;
+
+// Every descriptor the new program could inherit lies below this.
+int descriptorBound() {
+  struct rlimit rl {};
+  if (::getrlimit(RLIMIT_NOFILE, &rl) != 0 || rl.rlim_cur == RLIM_INFINITY ||
+      rl.rlim_cur > static_cast<rlim_t>(FdSweepMax))
+    return FdSweepMax;
+  return static_cast<int>(rl.rlim_cur);
+}
+
+[[noreturn]] void execProgram(const char* path, char* const* argv, int reportFd, int fdBound) {
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -136,7 +150,9 @@ unsigned resultForErrno(int err) {
   ::signal(SIGINT, SIG_DFL);
   ::signal(SIGQUIT, SIG_DFL);
   // Our sockets and files are none of the new program's business.
-  ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+  // Kernels before 5.11 refuse the flag; then each descriptor is marked on its own.
+  if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0)
+    for (int fd = 3; fd < fdBound; ++fd) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
   ::execve(path, argv, environ);
   reportAndExit(reportFd, errno, 127);
 }
@@ -171,6 +187,7 @@ unsigned startDetached(const std::vector<std::string>& argv) {
   cargv.reserve(argv.size() + 1);
   for (const std::string& a : argv) cargv.push_back(const_cast<char*>(a.c_str()));
   cargv.push_back(nullptr);
+  const int fdBound = descriptorBound();
 
   // The exec failure of the grandchild comes back through this pipe; a successful exec
   // closes it without a byte.
@@ -194,7 +211,7 @@ unsigned startDetached(const std::vector<std::string>& argv) {
     const pid_t grandchild = ::fork();
     if (grandchild < 0) reportAndExit(writeFd, errno, 1);
     if (grandchild > 0) ::_exit(0);
-    execProgram(path->c_str(), cargv.data(), writeFd);
+    execProgram(path->c_str(), cargv.data(), writeFd, fdBound);
   }
 
   ::close(writeFd);

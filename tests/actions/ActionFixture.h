@@ -8,17 +8,16 @@
 
 #include "app/word/WordList.h"
 #include "browser/BrowserFixture.h"
-#include "LowPortRelay.h"
 #include "support/ScriptedServer.h"
 
-// A scripted server reached through a relay on a four-digit port.
+// A scripted server for one item. Its port is an ephemeral one of five digits, so every
+// item the tests open also shows that a record's five-digit port reaches its server.
 struct ItemServer {
   explicit ItemServer(ScriptedServer::Script script) : server(std::move(script)) {}
-  bool ok() const { return server.ok() && relay.ok(); }
-  std::string host() const { return relay.host(); }
-  std::string portText() const { return relay.portText(); }
+  bool ok() const { return server.ok(); }
+  std::string host() const { return server.host(); }
+  std::string portText() const { return server.portText(); }
   ScriptedServer server;
-  LowPortRelay relay{server.port()};
 };
 
 class ActionFixture : public BrowserFixture {

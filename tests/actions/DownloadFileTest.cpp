@@ -57,12 +57,36 @@ TEST_F(FilesTest, DownloadCannotStartInMissingDirectory) {
   EXPECT_FALSE(DownloadFile::create(path("missing/file.bin")).has_value());
 }
 
+TEST_F(FilesTest, DownloadCannotStartOverSomethingThatCouldNotBeWritten) {
+  // The final rename would replace a directory or a device as readily as a file.
+  ASSERT_EQ(::mkdir(path("a-directory").c_str(), 0755), 0);
+  EXPECT_FALSE(DownloadFile::create(path("a-directory")).has_value());
+  ASSERT_EQ(::mkfifo(path("a-fifo").c_str(), 0600), 0);
+  EXPECT_FALSE(DownloadFile::create(path("a-fifo")).has_value());
+  EXPECT_EQ(entriesIn(dir), 2) << "no temporary file was made";
+
+  // A file the user has made read-only stays as it is (root may write it regardless).
+  const std::string readOnly = path("read-only.bin");
+  std::ofstream(readOnly) << "protected";
+  ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
+  if (::access(readOnly.c_str(), W_OK) != 0) {
+    EXPECT_FALSE(DownloadFile::create(readOnly).has_value());
+    EXPECT_EQ(readAll(readOnly), "protected");
+  }
+}
+
 TEST_F(FilesTest, PrivateFileIsNewOrOursAndNeverFollowsLinks) {
   const std::string target = path("victim");
   std::ofstream(target) << "keep me";
   const std::string link = path("tempCV00.gif");
   ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
   EXPECT_EQ(createPrivateFile(link), nullptr);
+  EXPECT_EQ(readAll(target), "keep me");
+
+  // A hard link planted at the name: emptying it would empty the file it shares.
+  const std::string hardLink = path("tempCV03.gif");
+  ASSERT_EQ(::link(target.c_str(), hardLink.c_str()), 0);
+  EXPECT_EQ(createPrivateFile(hardLink), nullptr);
   EXPECT_EQ(readAll(target), "keep me");
 
   const std::string fifo = path("tempCV01.gif");

@@ -58,12 +58,10 @@ TEST_F(Retrieval, LargeBinaryFromGophernicusArrivesByteForByte) {
   ASSERT_TRUE(server.start()) << server.error();
   const std::string data = binaryData(3 * 1024 * 1024 + 17);
   ASSERT_TRUE(server.addFile("files/big.bin", data));
-  LowPortRelay relay(server.port());
-  ASSERT_TRUE(relay.ok());
 
   const std::string chosen = workPath("saved.bin");
   modal::Answers answers({modal::chooseFile(chosen), modal::press("OK")});
-  openEntry("[B] Big file", record('9', "/files/big.bin", relay));
+  openEntry("[B] Big file", record('9', "/files/big.bin", server));
   ASSERT_EQ(answers.seen().size(), 2u);
   EXPECT_EQ(answers.seen()[0].field, workPath("big.bin")) << "proposed path";
   EXPECT_EQ(answers.seen()[1].text, "Binary file retrieval complete!");
@@ -169,6 +167,7 @@ TEST_F(Images, UnsafeNamesWriteNothingAndStartNoViewer) {
   // A selector whose last '.' lies in a directory name.
   modal::Answers none({});
   openEntry("[I] Picture", record('I', "/pics.d/cat", item));
+  EXPECT_EQ(item.server.request(), "/pics.d/cat\r\n") << "the request goes out before the file is made";
   EXPECT_TRUE(workFiles().empty());
   EXPECT_EQ(app().TEMPFL, 1) << "the number is used up all the same";
 
@@ -186,7 +185,7 @@ TEST_F(Images, UnsafeNamesWriteNothingAndStartNoViewer) {
 TEST_F(Images, ViewerThatCannotStartIsReported) {
   ItemServer item{Script("GIF89a")};
   ASSERT_TRUE(item.ok());
-  for (const std::string setting : {std::string("/nonexistent/viewer"), std::string("")}) {
+  for (const std::string& setting : {std::string("/nonexistent/viewer"), std::string("")}) {
     app().GOPHGRPH = setting;
     modal::Answers answers({modal::press("OK")});
     openEntry("[G] Picture", record('G', "/a.gif", item));

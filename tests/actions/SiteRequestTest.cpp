@@ -54,6 +54,11 @@ TEST(EntryTitle, IsTextAfterFirstBracketCutToTitleCapacity) {
   EXPECT_EQ(titleFromEntry("[D] a]b"), " a]b");
   EXPECT_EQ(titleFromEntry("no tag here"), "no tag here");
   EXPECT_EQ(titleFromEntry("[D] " + std::string(200, 'x')), " " + std::string(98, 'x'));
+  // 49 two-byte characters fill 98 bytes; a cut at 99 would split the 50th.
+  std::string umlauts;
+  for (int i = 0; i < 60; ++i) umlauts += "\xc3\xa4";
+  EXPECT_EQ(titleFromEntry("[D]" + umlauts), umlauts.substr(0, 98));
+  EXPECT_EQ(titleFromEntry("[D] " + umlauts), " " + umlauts.substr(0, 98));
 }
 
 }  // namespace

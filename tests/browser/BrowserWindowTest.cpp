@@ -97,11 +97,14 @@ TEST_F(BrowserWithGophernicus, DoubleClickOnADirectoryOpensItsMenu) {
   ASSERT_EQ(kids.size(), 2u);
   auto* opened = dynamic_cast<TLBoxConnect*>(kids[1]);
   ASSERT_NE(opened, nullptr);
-  // The dispatch took the request from the entry's own site record. (It keeps four digits of
-  // the port, so whether the fixture's high port answers is not this test's concern.)
+  // The dispatch took the request from the entry's own site record, and the new window
+  // fetched the directory from the real server.
   EXPECT_EQ(opened->Title, " A directory without a gophermap");
   EXPECT_EQ(app().HOST, server.host());
+  EXPECT_EQ(app().PORT, server.portText());
   EXPECT_EQ(app().COMD, "/dir\r\n");
+  EXPECT_EQ(opened->BoxType, '1');
+  EXPECT_FALSE(entries(opened).empty());
 }
 
 TEST_F(BrowserFixture, TextRepliesShowWhatTheDocumentHolds) {

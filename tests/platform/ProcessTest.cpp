@@ -1,6 +1,7 @@
 #include "platform/Process.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -127,6 +128,30 @@ TEST_F(WinExecTest, ProgramsThatCannotStartGiveFailureResults) {
   }
   EXPECT_FALSE(std::filesystem::exists(path("ran-by-shell")));
   EXPECT_EQ(zombieChildren(), 0);
+}
+
+TEST_F(WinExecTest, StartedProgramInheritsNoDescriptorOfOurs) {
+  // A descriptor opened without close-on-exec, as a library might leave one: the program
+  // must not get it (it could be a server connection or a half-written file).
+  constexpr int Inheritable = 200;
+  const int opened = ::open("/dev/null", O_RDONLY);
+  ASSERT_GE(opened, 0);
+  ASSERT_EQ(::dup2(opened, Inheritable), Inheritable);
+  ::close(opened);
+  const std::string result = path("result");
+  writeFile("probe",
+            "#!/bin/sh\nif [ -e /proc/self/fd/" + std::to_string(Inheritable) +
+                " ]; then r=inherited; else r=closed; fi\n"
+                "printf '%s' \"$r\" > '" + result + ".tmp' && mv '" + result + ".tmp' '" + result + "'\n",
+            0755);
+  const unsigned r = WinExec(path("probe"), {}, SW_SHOW);
+  ::close(Inheritable);
+  EXPECT_GT(r, winexec::FailureMax);
+  for (int i = 0; i < 400 && !std::filesystem::exists(result); ++i) ::usleep(50'000);
+  std::ifstream in(result);
+  std::string seen;
+  std::getline(in, seen);
+  EXPECT_EQ(seen, "closed");
 }
 
 TEST_F(WinExecTest, ReturnsWhileProgramRunsAndLeavesNoZombie) {
