@@ -6,13 +6,15 @@
 
 #include "app/AppState.h"
 #include "platform/Window.h"
+#include "platform/WindowSupport.h"
 
 int MessageBox(TWindowsObject* owner, const std::string& text, const std::string& caption,
                unsigned style) {
   QWidget* parent = owner ? owner->HWindow() : nullptr;
   const bool yesNo = (style & MB_YESNO) == MB_YESNO;
+  // The text may carry a server's bytes (a login name): decoded as every server text is.
   QMessageBox box(yesNo ? QMessageBox::Question : QMessageBox::Information,
-                  QString::fromStdString(caption), QString::fromStdString(text),
+                  decodeServerText(caption), decodeServerText(text),
                   yesNo ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok, parent);
   // Server texts may contain '<': never let Qt guess rich text.
   box.setTextFormat(Qt::PlainText);

@@ -74,12 +74,17 @@ inline constexpr unsigned long ES_MULTILINE = 0x0004UL;
 inline constexpr unsigned long ES_AUTOVSCROLL = 0x0040UL;
 inline constexpr unsigned long ES_NOHIDESEL = 0x0100UL;
 
+// Entries a list box takes before AddString fails: far more than any menu a person reads.
+inline constexpr int DefaultListBoxLimit = 1'000'000;
+// Characters (bytes, a line end counting two) a text view holds before it is out of room.
+inline constexpr std::size_t DefaultEditCapacity = 8u * 1024u * 1024u;
+
 // State of the window half of the platform layer, kept in the shared application state.
 struct PlatformState {
   // Limit of entries a list box accepts before AddString fails; tests lower it.
-  int listBoxLimit = 1'000'000;
+  int listBoxLimit = DefaultListBoxLimit;
   // Characters a text view holds before it signals that it is out of room; tests lower it.
-  std::size_t editCapacity = 8u * 1024u * 1024u;
+  std::size_t editCapacity = DefaultEditCapacity;
   // The cursor currently set with SetCursor.
   HCURSOR currentCursor = nullptr;
   // Set by PostQuitMessage; the message loop ends with quitCode.

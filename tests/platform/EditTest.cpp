@@ -244,6 +244,7 @@ TEST_F(EditTest, EachLineShowsAsUtf8WhereValidOtherwiseLatin1) {
       {"overlong form", "\xC0\xAF", QString::fromLatin1("\xC0\xAF")},
       {"encoded surrogate", "\xED\xA0\x80", QString::fromLatin1("\xED\xA0\x80")},
       {"truncated sequence", "ab\xE2\x82", QString::fromLatin1("ab\xE2\x82")},
+      {"byte-order mark kept", "\xEF\xBB\xBFtext", QString::fromUtf8("\xEF\xBB\xBFtext").prepend(QChar(0xFEFF))},
       {"control bytes as pictures", "a\x1B[0m\rb\tc",
        QString::fromUtf8("a\xE2\x90\x9B[0m\xE2\x90\x8D"
                          "b\tc")},
@@ -350,6 +351,16 @@ TEST_F(EditTest, UserEditsReachTheModelAndKeepUntouchedBytes) {
   QTest::keyClick(w, Qt::Key_Backspace);
   EXPECT_EQ(view->GetLine(0, 100), "caf\xE9s");
   EXPECT_EQ(view->GetNumLines(), 3);
+
+  // Shift+Enter ends the line too (Qt alone would put a break inside the line).
+  selectInWidget(w, 7, 7);  // after "x" of "xyz!"
+  QTest::keyClick(w, Qt::Key_Return, Qt::ShiftModifier);
+  EXPECT_EQ(view->GetNumLines(), 4);
+  EXPECT_EQ(view->GetLine(1, 100), "x");
+  EXPECT_EQ(view->GetLine(2, 100), "yz!");
+  QTest::keyClick(w, Qt::Key_Backspace);
+  EXPECT_EQ(view->GetLine(1, 100), "xyz!");
+  EXPECT_EQ(view->GetNumLines(), 3);
   EXPECT_EQ(view->GetLine(2, 100), "\xC3\xA9t\xC3\xA9");
 
   // Later batched text goes on after the user's edits.
@@ -417,6 +428,18 @@ TEST_F(EditTest, SearchPositionsCountBytesOfUtf8AndLatin1Lines) {
   EXPECT_EQ(view.Search(0, "x", false), 6);
   EXPECT_EQ(view.Search(-1, "X", true), 14);
   EXPECT_EQ(view.Search(0, "\xC3\x89T", false), 0) << "letters beyond ASCII match without case";
+
+  // A UTF-8 document often opens with a byte-order mark: it is one shown character for its
+  // three bytes, so a match and its selection on the screen stay where the bytes say.
+  auto shown = makeView();
+  shown->Insert("\xEF\xBB\xBFhello world");
+  shown->Flush();
+  EXPECT_EQ(shown->Search(0, "world", true), 9);
+  int s = -1, e = -1;
+  shown->GetSelection(s, e);
+  EXPECT_EQ(s, 9);
+  EXPECT_EQ(e, 14);
+  EXPECT_EQ(shown->widget()->textCursor().selectedText(), "world");
 }
 
 TEST_F(EditTest, ClipboardCommandsActOnTheSelection) {

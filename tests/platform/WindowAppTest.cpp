@@ -117,6 +117,24 @@ TEST_F(WindowAppTest, MessageBoxShowsTextAndCaptionAndReturnsTheAnswer) {
   }
 }
 
+TEST_F(WindowAppTest, MessageBoxShowsServerTextAsUtf8OrLatin1) {
+  // A box may carry a server's bytes ("When connected, log in as %s" with its login name).
+  const struct {
+    const char* name;
+    const char* text;
+    const char* shown;  // as UTF-8
+  } cases[] = {
+      {"UTF-8", "log in as caf\xC3\xA9", "log in as caf\xC3\xA9"},
+      {"Latin-1", "log in as caf\xE9", "log in as caf\xC3\xA9"},
+  };
+  for (const auto& c : cases) {
+    modal::Answers answers({modal::press("OK")});
+    MessageBox(nullptr, c.text, "information", MB_OK);
+    ASSERT_EQ(answers.seen().size(), 1u) << c.name;
+    EXPECT_EQ(answers.seen()[0].text, c.shown) << c.name;
+  }
+}
+
 TEST_F(WindowAppTest, MessageBoxWithAnOwnerAndAnEmptyCaption) {
   CountingFrame frame;
   ASSERT_TRUE(frame.Create());

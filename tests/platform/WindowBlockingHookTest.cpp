@@ -11,6 +11,8 @@
 #include <QListView>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 #include "app/AppState.h"
 #include "platform/Window.h"
@@ -86,6 +88,24 @@ TEST_F(WindowBlockingHookTest, RefusesInputAndEscapeCancelsTheWait) {
   QCoreApplication::postEvent(edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, {}, "a"));
   QCoreApplication::processEvents();
   EXPECT_EQ(edit->text(), QStringLiteral("a"));
+}
+
+TEST_F(WindowBlockingHookTest, EscapeTypedOnTheKeyboardCancelsTheWait) {
+  // A real key press asks the focus widget whether it overrides shortcuts before the key
+  // itself arrives; refusing that question must not swallow the Escape.
+  QWidget top;
+  auto* edit = new QLineEdit(&top);
+  top.show();
+  QApplication::setActiveWindow(&top);
+  edit->setFocus();
+  FakeWait wait;
+  wait.eachRound = [&](int round) {
+    // Typed while the hook runs, as the window system delivers it.
+    if (round == 1) QTimer::singleShot(0, edit, [edit] { QTest::keyClick(edit, Qt::Key_Escape); });
+  };
+  wait.run();
+  EXPECT_TRUE(wait.cancelled);
+  EXPECT_EQ(wait.rounds, 2);
 }
 
 TEST_F(WindowBlockingHookTest, ShowsListEntriesAndRunsRegisteredFlushesDuringTheWait) {

@@ -152,6 +152,8 @@ TEST_F(WindowControlsTest, DoubleClickAndEnterOnAnEntryNotifyNothingElseDoes) {
        [](QListView* v) { QTest::keyClick(v, Qt::Key_Return); }, 1},
       {"keypad Enter on the selected entry", true,
        [](QListView* v) { QTest::keyClick(v, Qt::Key_Enter); }, 1},
+      {"keypad Enter as the keyboard sends it, with the keypad modifier", true,
+       [](QListView* v) { QTest::keyClick(v, Qt::Key_Enter, Qt::KeypadModifier); }, 1},
       {"Enter with nothing selected", false,
        [](QListView* v) { QTest::keyClick(v, Qt::Key_Return); }, 0},
       {"double-click on an entry", false,
