@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "net/ItemTypes.h"
+#include "platform/TextCut.h"
 
 namespace {
 
@@ -50,13 +51,8 @@ SiteRequest readSiteRecord(std::string_view record) {
 std::string titleFromEntry(std::string_view entryText) {
   const std::size_t bracket = entryText.find(']');
   std::string_view title = bracket == std::string_view::npos ? entryText : entryText.substr(bracket + 1);
-  if (title.size() > limits::TitleLen) {
-    // A cut inside a UTF-8 character would make the whole title invalid UTF-8, and the
-    // window would then show it as Latin-1; the cut moves back to the character's start.
-    std::size_t cut = limits::TitleLen;
-    for (int back = 0; back < 3 && cut > 0 && (static_cast<unsigned char>(title[cut]) & 0xC0) == 0x80; ++back)
-      --cut;
-    title = title.substr(0, cut);
-  }
+  // A cut inside a UTF-8 character would make the whole title invalid UTF-8, and the window
+  // would then show it as Latin-1.
+  title = title.substr(0, utf8CutPoint(title, limits::TitleLen));
   return std::string(title);
 }

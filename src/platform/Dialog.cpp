@@ -2,6 +2,8 @@
 
 #include "platform/Dialog.h"
 
+#include "platform/TextCut.h"
+
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -23,14 +25,6 @@ QDialogButtonBox* okCancel(QDialog* dialog) {
   return buttons;
 }
 
-// Cuts UTF-8 text to at most max bytes without splitting a character.
-std::string cutUtf8(std::string s, std::size_t max) {
-  if (s.size() <= max) return s;
-  std::size_t end = max;
-  while (end > 0 && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) --end;
-  s.resize(end);
-  return s;
-}
 }  // namespace
 
 TDialog::TDialog(TWindowsObject* parent, const std::string& resourceName)
@@ -99,7 +93,9 @@ void TInputDialog::TransferOut() {
   if (edit == nullptr) return;
   // The field counts characters; the caller's buffer counts bytes.
   const std::size_t room = bufferSize_ > 0 ? bufferSize_ - 1 : 0;
-  buffer_ = cutUtf8(edit->text().toStdString(), room);
+  std::string text = edit->text().toStdString();
+  text.resize(utf8CutPoint(text, room));
+  buffer_ = std::move(text);
 }
 
 TFileDialog::TFileDialog(TWindowsObject* parent, std::string& path)

@@ -1,0 +1,10 @@
+#pragma once
+// Cutting server or user text to a byte limit without splitting a UTF-8 character.
+
+#include <cstddef>
+#include <string_view>
+
+// The length at most limit at which text may be cut. A cut that would fall inside a valid
+// UTF-8 sequence moves back to that sequence's first byte, so the kept part stays valid
+// UTF-8 where it was; bytes that are not UTF-8 (Latin-1 text) are cut as plain bytes.
+std::size_t utf8CutPoint(std::string_view text, std::size_t limit);
