@@ -109,6 +109,9 @@ int GETIMG(std::FILE* f, bool* failed) {
   g.ilen = sock::recvSome(g.SOCK, g.Ibuf.data(), g.Ibuf.size());
   if (g.ilen == sock::SOCKET_ERROR) {
     if (failed != nullptr) *failed = true;
+    // The user who pressed Escape (or closed the frame) knows why the transfer stopped; an
+    // error number would only puzzle them.
+    if (WSAGetLastError() == ECANCELED) return 0;
     const std::string mode = "Receive failed error: " + std::to_string(WSAGetLastError()) + "\n";
     MessageBox(nullptr, mode, "Data received failed", MB_OK);
     return 0;

@@ -12,12 +12,13 @@ namespace {
 
 bool isUserInput(QEvent::Type t) {
   switch (t) {
+    // Button releases pass: the release of the double-click that started a fetch arrives
+    // while it runs, and a widget that never saw it would take the next click for the end
+    // of a drag. A release starts no command.
     case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:
     case QEvent::NonClientAreaMouseButtonPress:
-    case QEvent::NonClientAreaMouseButtonRelease:
     case QEvent::NonClientAreaMouseButtonDblClick:
     case QEvent::NonClientAreaMouseMove:
     case QEvent::Wheel:

@@ -6,6 +6,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QStyle>
+
+#include <algorithm>
+#include <vector>
 
 #include "app/AppState.h"
 #include "platform/MenuBar.h"
@@ -155,7 +159,32 @@ void TMDIFrame::TileChildren() {
 }
 
 void TMDIFrame::CascadeChildren() {
-  if (d_->mdi != nullptr) d_->mdi->cascadeSubWindows();
+  if (d_->mdi == nullptr) return;
+  // Qt's own cascade sizes each window by its size hint, which for controls placed by hand is
+  // a bare title bar. Cascade as a desktop does instead: every window the same useful size,
+  // each one a title bar lower and to the right of the one before, the newest on top.
+  std::vector<QMdiSubWindow*> shown;
+  for (QMdiSubWindow* sub : d_->mdi->subWindowList(QMdiArea::CreationOrder)) {
+    if (!sub->isVisible() || sub->isMinimized()) continue;
+    if (sub->isMaximized()) sub->showNormal();
+    shown.push_back(sub);
+  }
+  if (shown.empty()) return;
+  const QRect area = d_->mdi->viewport()->rect();
+  const int step =
+      std::max(20, shown.front()->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr,
+                                                       shown.front()) + 4);
+  const int n = static_cast<int>(shown.size());
+  const int w = std::max(area.width() - step * (n - 1), area.width() * 2 / 3);
+  const int h = std::max(area.height() - step * (n - 1), area.height() * 2 / 3);
+  // With many windows the staircase starts again at the top left rather than run off the area.
+  const int places = std::max(1, std::min((area.width() - w) / step, (area.height() - h) / step) + 1);
+  for (int i = 0; i < n; ++i) {
+    const int k = i % places;
+    shown[static_cast<std::size_t>(i)]->setGeometry(k * step, k * step, w, h);
+    shown[static_cast<std::size_t>(i)]->raise();
+  }
+  d_->mdi->setActiveSubWindow(shown.back());
 }
 
 void TMDIFrame::MoveClient(int x, int y, int w, int h) {

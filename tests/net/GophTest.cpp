@@ -355,6 +355,24 @@ TEST_F(SessionTest, BlockReaderWritesEveryByteWhateverTheSends) {
   }
 }
 
+// A transfer the user gave up on (Escape, or closing the frame) ends as failed but without an
+// error box: the user knows why it stopped.
+TEST_F(SessionTest, BlockReaderCancelledByTheUserShowsNoErrorBox) {
+  ScriptedServer srv(Script("").hold());
+  ASSERT_TRUE(srv.ok());
+  ASSERT_EQ(CONTACTQI(srv.host(), srv.portText()), 1);
+  ASSERT_EQ(DOOTHER("/bin\r\n"), 1);
+  app().sockets.blockingHook = [] { WSACancelBlockingCall(); };
+  std::unique_ptr<FILE, int (*)(FILE*)> f(std::tmpfile(), &std::fclose);
+  bool failed = false;
+  modal::Answers boxes({});
+  EXPECT_EQ(GETIMG(f.get(), &failed), 0);
+  DOQUIT();
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(WSAGetLastError(), ECANCELED);
+  EXPECT_TRUE(boxes.seen().empty());
+}
+
 TEST_F(SessionTest, BlockReaderReportsResetAsReceiveError) {
   const std::string reply(64 * 1024, 'r');
   ScriptedServer srv(Script(reply).resetAtEnd());

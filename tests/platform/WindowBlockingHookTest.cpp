@@ -90,6 +90,28 @@ TEST_F(WindowBlockingHookTest, RefusesInputAndEscapeCancelsTheWait) {
   EXPECT_EQ(edit->text(), QStringLiteral("a"));
 }
 
+// A double-click starts a fetch from inside its press; the release that follows arrives during
+// the wait. The widget must still see it, or it takes the next click for the end of a drag.
+TEST_F(WindowBlockingHookTest, ButtonReleaseDuringTheWaitReachesTheWidget) {
+  QWidget top;
+  auto* button = new QPushButton(QStringLiteral("Go"), &top);
+  top.show();
+  const QPointF at(5, 5);
+  QMouseEvent press(QEvent::MouseButtonPress, at, at, at, Qt::LeftButton, Qt::LeftButton, {});
+  QCoreApplication::sendEvent(button, &press);
+  ASSERT_TRUE(button->isDown());
+
+  FakeWait wait;
+  wait.maxRounds = 3;
+  wait.eachRound = [&](int round) {
+    if (round == 0)
+      QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonRelease, at, at, at,
+                                                          Qt::LeftButton, Qt::NoButton, {}));
+  };
+  wait.run();
+  EXPECT_FALSE(button->isDown()) << "the release was swallowed";
+}
+
 TEST_F(WindowBlockingHookTest, EscapeTypedOnTheKeyboardCancelsTheWait) {
   // A real key press asks the focus widget whether it overrides shortcuts before the key
   // itself arrives; refusing that question must not swallow the Escape.

@@ -262,6 +262,14 @@ TEST_F(WindowFrameTest, TileAndCascadeArrangeTheChildren) {
   frame->CascadeChildren();
   EXPECT_NE(a->subWindow()->pos(), b->subWindow()->pos());
   EXPECT_TRUE(a->subWindow()->geometry().intersects(b->subWindow()->geometry()));
+  // Cascaded windows keep a useful size: their contents stay readable, not a bare title bar.
+  const QSize area = a->subWindow()->mdiArea()->viewport()->size();
+  for (RecordingChild* c : {a, b}) {
+    EXPECT_GE(c->subWindow()->width(), area.width() * 2 / 3) << c->Title;
+    EXPECT_GE(c->subWindow()->height(), area.height() * 2 / 3) << c->Title;
+    EXPECT_TRUE(area.height() >= c->subWindow()->geometry().bottom()) << c->Title;
+  }
+  EXPECT_EQ(frame->ActiveChild(), b) << "the newest window ends on top";
 }
 
 TEST_F(WindowFrameTest, ChildThatClosesItselfDuringItsSetUpIsNotMade) {
