@@ -165,7 +165,7 @@ void TMDIFrame::CascadeChildren() {
   // each one a title bar lower and to the right of the one before, the newest on top.
   std::vector<QMdiSubWindow*> shown;
   for (QMdiSubWindow* sub : d_->mdi->subWindowList(QMdiArea::CreationOrder)) {
-    if (!sub->isVisible() || sub->isMinimized()) continue;
+    if (sub->isHidden() || sub->isMinimized()) continue;
     if (sub->isMaximized()) sub->showNormal();
     shown.push_back(sub);
   }
