@@ -10,15 +10,11 @@
 
 #include "actions/DownloadFile.h"
 #include "actions/FileCreation.h"
+#include "support/Files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 int entriesIn(const QTemporaryDir& dir) {
   return static_cast<int>(std::distance(fs::directory_iterator(dir.path().toStdString()),
@@ -42,14 +38,14 @@ TEST_F(FilesTest, DownloadReplacesChosenFileOnlyWhenCommitted) {
     EXPECT_EQ(directoryOf(dl->temporaryPath()), dir.path().toStdString());
     // Leaving without commit is a failed transfer.
   }
-  EXPECT_EQ(readAll(chosen), "old contents");
+  EXPECT_EQ(readFile(chosen), "old contents");
   EXPECT_EQ(entriesIn(dir), 1);
 
   auto dl = DownloadFile::create(chosen);
   ASSERT_TRUE(dl.has_value());
   std::fwrite("new\0bytes", 1, 9, dl->file());
   EXPECT_TRUE(dl->commit());
-  EXPECT_EQ(readAll(chosen), std::string("new\0bytes", 9));
+  EXPECT_EQ(readFile(chosen), std::string("new\0bytes", 9));
   EXPECT_EQ(entriesIn(dir), 1);
 }
 
@@ -71,7 +67,7 @@ TEST_F(FilesTest, DownloadCannotStartOverSomethingThatCouldNotBeWritten) {
   ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
   if (::access(readOnly.c_str(), W_OK) != 0) {
     EXPECT_FALSE(DownloadFile::create(readOnly).has_value());
-    EXPECT_EQ(readAll(readOnly), "protected");
+    EXPECT_EQ(readFile(readOnly), "protected");
   }
 }
 
@@ -81,13 +77,13 @@ TEST_F(FilesTest, PrivateFileIsNewOrOursAndNeverFollowsLinks) {
   const std::string link = path("tempCV00.gif");
   ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
   EXPECT_EQ(createPrivateFile(link), nullptr);
-  EXPECT_EQ(readAll(target), "keep me");
+  EXPECT_EQ(readFile(target), "keep me");
 
   // A hard link planted at the name: emptying it would empty the file it shares.
   const std::string hardLink = path("tempCV03.gif");
   ASSERT_EQ(::link(target.c_str(), hardLink.c_str()), 0);
   EXPECT_EQ(createPrivateFile(hardLink), nullptr);
-  EXPECT_EQ(readAll(target), "keep me");
+  EXPECT_EQ(readFile(target), "keep me");
 
   const std::string fifo = path("tempCV01.gif");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -101,7 +97,7 @@ TEST_F(FilesTest, PrivateFileIsNewOrOursAndNeverFollowsLinks) {
     ASSERT_NE(f, nullptr);
     std::fputs("new", f.get());
   }
-  EXPECT_EQ(readAll(fresh), "new");
+  EXPECT_EQ(readFile(fresh), "new");
   struct stat st {};
   ASSERT_EQ(::stat(fresh.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);

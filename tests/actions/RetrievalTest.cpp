@@ -14,16 +14,12 @@
 #include "RecordingProgram.h"
 #include "support/Gophernicus.h"
 #include "support/Modal.h"
+#include "support/Files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Script = ScriptedServer::Script;
-
-std::string readAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::string digest(const std::string& bytes) {
   return QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Sha256)
@@ -66,7 +62,7 @@ TEST_F(Retrieval, LargeBinaryFromGophernicusArrivesByteForByte) {
   EXPECT_EQ(answers.seen()[0].field, workPath("big.bin")) << "proposed path";
   EXPECT_EQ(answers.seen()[1].text, "Binary file retrieval complete!");
   EXPECT_EQ(answers.seen()[1].caption, chosen);
-  EXPECT_EQ(digest(readAll(chosen)), digest(data));
+  EXPECT_EQ(digest(readFile(chosen)), digest(data));
   EXPECT_EQ(workFiles(), (std::vector<std::string>{"saved.bin"})) << "no temporary file left";
   EXPECT_EQ(app().ITEMFLAG, '1');
   EXPECT_EQ(status(), "");
@@ -93,7 +89,7 @@ TEST_F(Retrieval, ResetMidTransferKeepsExistingFileAndLeavesNoPartialOne) {
 
   modal::Answers first({modal::chooseFile(existing), modal::press("Yes"), modal::press("OK")});
   openEntry("[B] Broken", record('9', "/broken.bin", item));
-  EXPECT_EQ(readAll(existing), "the user's own file");
+  EXPECT_EQ(readFile(existing), "the user's own file");
   for (const auto& seen : first.seen()) EXPECT_NE(seen.text, "Binary file retrieval complete!");
   ASSERT_EQ(first.seen().size(), 3u);
   EXPECT_EQ(first.seen()[2].caption, "Data received failed") << "the receive error is reported";
@@ -151,7 +147,7 @@ TEST_F(Images, WritesNumberedFilesAndStartsViewerWithThePath) {
     openEntry("[G] Picture", record(c.number % 2 ? 'g' : 'G', c.selector, item));
     const std::string path = workPath(c.file);
     EXPECT_EQ(app().GRPHTEMP, path) << c.name;
-    EXPECT_EQ(readAll(path), gif) << c.name;
+    EXPECT_EQ(readFile(path), gif) << c.name;
     EXPECT_EQ(app().TEMPFL, c.number + 1) << c.name;
     EXPECT_EQ(item.server.request(), std::string(c.selector) + "\r\n") << c.name;
     EXPECT_EQ(rec.waitForArguments(), (std::vector<std::string>{path})) << c.name;
@@ -176,7 +172,7 @@ TEST_F(Images, UnsafeNamesWriteNothingAndStartNoViewer) {
   std::ofstream(victim) << "keep";
   ASSERT_EQ(::symlink(victim.c_str(), workPath("tempCV01.gif").c_str()), 0);
   openEntry("[I] Picture", record('i', "/cat.gif", item));
-  EXPECT_EQ(readAll(victim), "keep");
+  EXPECT_EQ(readFile(victim), "keep");
   EXPECT_EQ(none.seen().size(), 0u);
   EXPECT_FALSE(viewer.wasStarted());
   EXPECT_EQ(app().DELEFILE, 0);

@@ -17,21 +17,11 @@
 #include "app/Startup.h"
 #include "platform/ProfileUnprivileged.h"
 #include "support/ScopedEnv.h"
+#include "support/Files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void spit(const std::string& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
-}
 
 ino_t inodeOf(const std::string& path) {
   struct stat st {};
@@ -112,7 +102,7 @@ TEST_F(StartUpTest, FirstRunWritesTheEightDefaultsInOrder) {
   EXPECT_EQ(app().GOPHWKDR, work());
   EXPECT_EQ(fs::current_path(), fs::canonical(work()));
   EXPECT_EQ(app().CGDESC, ini());
-  EXPECT_EQ(slurp(ini()), kDefaultFile);
+  EXPECT_EQ(readFile(ini()), kDefaultFile);
   EXPECT_EQ(current(), kDefaults);
 }
 
@@ -121,7 +111,7 @@ TEST_F(StartUpTest, SecondRunReadsAndChangesNothing) {
   const ino_t inode = inodeOf(ini());
   resetAppState();
   StartUp();
-  EXPECT_EQ(slurp(ini()), kDefaultFile);
+  EXPECT_EQ(readFile(ini()), kDefaultFile);
   EXPECT_EQ(inodeOf(ini()), inode) << "the file was replaced";
   EXPECT_EQ(current(), kDefaults);
 }
@@ -159,12 +149,12 @@ TEST_F(StartUpTest, ExistingFileIsReadAsItStandsAndNeverWritten) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::create_directories(config());
-    spit(ini(), c.file);
+    writeFile(ini(), c.file);
     const ino_t inode = inodeOf(ini());
     resetAppState();
     StartUp();
     EXPECT_EQ(current(), c.expected);
-    EXPECT_EQ(slurp(ini()), c.file);
+    EXPECT_EQ(readFile(ini()), c.file);
     EXPECT_EQ(inodeOf(ini()), inode);
   }
 }
@@ -172,7 +162,7 @@ TEST_F(StartUpTest, ExistingFileIsReadAsItStandsAndNeverWritten) {
 TEST_F(StartUpTest, WorkingDirectoryThatCannotBeEnteredStopsStartUp) {
   for (const std::string& bad : {root() + "/missing", root() + "/plainfile"}) {
     SCOPED_TRACE(bad);
-    spit(root() + "/plainfile", "x");
+    writeFile(root() + "/plainfile", "x");
     temp_.set(bad);
     resetAppState();
     const fs::path before = fs::current_path();
@@ -201,7 +191,7 @@ TEST_F(StartUpTest, MissingConfigurationDirectoryIsCreated) {
   xdg_.set(nested);
   StartUp();
   EXPECT_EQ(app().CGDESC, nested + "/skein.ini");
-  EXPECT_EQ(slurp(nested + "/skein.ini"), kDefaultFile);
+  EXPECT_EQ(readFile(nested + "/skein.ini"), kDefaultFile);
 }
 
 TEST_F(StartUpTest, SettingsFileThatCannotBeUpdatedGivesDefaults) {
@@ -219,7 +209,7 @@ TEST_F(StartUpTest, ReadOnlySettingsFileGivesDefaultsAndStaysAsItIs) {
   const std::string mine =
       "[Host Information]\r\nhost=mine.example\r\n[Startup]\r\nnewgopher=1\r\n";
   fs::create_directories(config());
-  spit(ini(), mine);
+  writeFile(ini(), mine);
   ASSERT_EQ(chmod(root().c_str(), 0755), 0);
   ASSERT_EQ(chmod(work().c_str(), 0755), 0);
   ASSERT_TRUE(unprivileged::giveToRunner(config()));
@@ -237,7 +227,7 @@ TEST_F(StartUpTest, ReadOnlySettingsFileGivesDefaultsAndStaysAsItIs) {
     return true;
   });
   EXPECT_TRUE(defaults);
-  EXPECT_EQ(slurp(ini()), mine);
+  EXPECT_EQ(readFile(ini()), mine);
 }
 
 TEST_F(StartUpTest, ImageBaseNameComesFromTodaysDate) {

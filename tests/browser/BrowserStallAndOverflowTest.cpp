@@ -14,6 +14,7 @@
 #include "browser/FetchText.h"
 #include "support/Modal.h"
 #include "support/ScriptedServer.h"
+#include "support/Files.h"
 
 namespace fs = std::filesystem;
 
@@ -25,13 +26,6 @@ std::string numberedLines(int count, const char* stem) {
   std::string text;
   for (int i = 0; i < count; ++i) text += std::string(stem) + " " + std::to_string(i) + "\r\n";
   return text;
-}
-
-std::string readAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
 }
 
 class BrowserWithWorkDir : public BrowserFixture {
@@ -136,7 +130,7 @@ TEST_F(BrowserWithWorkDir, OverflowSavedToAFileHoldsTheViewThenTheRestInOrder) {
   EXPECT_LE(shown.size(), 200u);
   EXPECT_FALSE(shown.empty());
   EXPECT_EQ(document.compare(0, shown.size(), shown), 0) << shown;
-  EXPECT_EQ(readAll(file), document);
+  EXPECT_EQ(readFile(file), document);
   EXPECT_EQ(w->BoxType, '0');
   EXPECT_EQ(app().COUNFILE, 1);
 }

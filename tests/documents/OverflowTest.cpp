@@ -11,13 +11,9 @@
 #include "app/AppState.h"
 #include "documents/Overflow.h"
 #include "platform/Edit.h"
+#include "support/Files.h"
 
 namespace {
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // A view that, like the document view after a Yes and a file name, puts the overflow file in
 // use when it runs out of room.

@@ -20,13 +20,9 @@
 #include "documents/TFileEd.h"
 #include "documents/ViewLines.h"
 #include "support/Modal.h"
+#include "support/Files.h"
 
 namespace {
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 class ViewFile : public ::testing::Test {
  protected:

@@ -17,22 +17,11 @@
 
 #include "platform/Profile.h"
 #include "platform/ProfileUnprivileged.h"
+#include "support/Files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void spit(const std::string& path, const std::string& content) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << content;
-}
 
 std::vector<std::string> namesIn(const std::string& dir) {
   std::vector<std::string> names;
@@ -178,7 +167,7 @@ TEST(Profile, LeadingDigitsMakeTheNumber) {
 
 TEST_F(ProfileFile, ReadsDefaultsForMissingFileSectionAndKey) {
   EXPECT_EQ(read("Host Information", "host", "dflt"), "dflt") << "no file";
-  spit(path(), kHandEdited);
+  writeFile(path(), kHandEdited);
   EXPECT_EQ(read("Image Viewer", "imageviewer", "xdg-open"), "xdg-open") << "no section";
   EXPECT_EQ(read("Host Information", "telnet", ""), "") << "no key";
   EXPECT_EQ(read("HOST information", "host", "dflt"), "gopher.example");
@@ -189,7 +178,7 @@ TEST_F(ProfileFile, ReadsDefaultsForMissingFileSectionAndKey) {
 }
 
 TEST_F(ProfileFile, CutsValuesAndDefaultsToBufferSizeMinusOne) {
-  spit(path(), "[Host Information]\r\nport=123456789012\r\nhost=" + std::string(400, 'h') + "\r\n");
+  writeFile(path(), "[Host Information]\r\nport=123456789012\r\nhost=" + std::string(400, 'h') + "\r\n");
   EXPECT_EQ(read("Host Information", "port", "70", 10), "123456789");
   EXPECT_EQ(read("Host Information", "host", "", 260), std::string(259, 'h'));
   EXPECT_EQ(read("Host Information", "missing", "abcdef", 4), "abc");
@@ -198,25 +187,25 @@ TEST_F(ProfileFile, CutsValuesAndDefaultsToBufferSizeMinusOne) {
 }
 
 TEST_F(ProfileFile, WriteKeepsEveryOtherByteAndUsesCrLf) {
-  spit(path(), kHandEdited);
+  writeFile(path(), kHandEdited);
   ASSERT_EQ(WritePrivateProfileString("Host Information", "host", "other.example", path()), 1);
   std::string expected = kHandEdited;
   const std::string oldLine = "Host=gopher.example\n";
   expected.replace(expected.find(oldLine), oldLine.size(), "Host=other.example\r\n");
-  EXPECT_EQ(slurp(path()), expected);
+  EXPECT_EQ(readFile(path()), expected);
 
   ASSERT_EQ(WritePrivateProfileString("Startup", "openbookmark", "1", path()), 1);
   expected += "\r\nopenbookmark=1\r\n";
-  EXPECT_EQ(slurp(path()), expected);
+  EXPECT_EQ(readFile(path()), expected);
   EXPECT_EQ(read("startup", "openbookmark", "0"), "1");
   EXPECT_EQ(read("startup", "newgopher", "0"), "1");
 }
 
 TEST_F(ProfileFile, RemovesSectionsAndKeys) {
-  spit(path(), kHandEdited);
+  writeFile(path(), kHandEdited);
   ASSERT_EQ(WritePrivateProfileString("BOOKMARK1", nullptr, nullptr, path()), 1);
   EXPECT_EQ(read("bookmark1", "type", "none"), "none");
-  EXPECT_EQ(slurp(path()).find("Floodgap"), std::string::npos);
+  EXPECT_EQ(readFile(path()).find("Floodgap"), std::string::npos);
   EXPECT_EQ(read("Startup", "newgopher", "0"), "1") << "the next section stays";
 
   ASSERT_EQ(WritePrivateProfileString("host information", "colour", nullptr, path()), 1);
@@ -231,7 +220,7 @@ TEST_F(ProfileFile, RemovesSectionsAndKeys) {
 }
 
 TEST_F(ProfileFile, ListsTheKeysOfASectionInOrder) {
-  spit(path(), kHandEdited + "\n[bookmark1]\nhost=h\n");
+  writeFile(path(), kHandEdited + "\n[bookmark1]\nhost=h\n");
   const std::vector<std::pair<std::string, std::string>> expected = {
       {"type", "1"}, {"name", "Floodgap = home"}, {"host", "h"}};
   EXPECT_EQ(GetPrivateProfileSection("Bookmark1", path()), expected);
@@ -241,7 +230,7 @@ TEST_F(ProfileFile, ListsTheKeysOfASectionInOrder) {
 
 TEST_F(ProfileFile, FailedWriteLeavesTheOldFileIntact) {
   const std::string old = "[Host Information]\r\nhost=old.example\r\n";
-  spit(path(), old);
+  writeFile(path(), old);
 
   // A disk that fills up while the new content is written: the file size limit makes the
   // write fail even for root, who passes every permission check.
@@ -257,12 +246,12 @@ TEST_F(ProfileFile, FailedWriteLeavesTheOldFileIntact) {
   std::signal(SIGXFSZ, previousHandler);
 
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(slurp(path()), old);
+  EXPECT_EQ(readFile(path()), old);
   EXPECT_EQ(namesIn(dir()), std::vector<std::string>{"skein.ini"}) << "temporary file left";
 
   // A write is refused before anything is written: no temporary file either.
   EXPECT_EQ(WritePrivateProfileString("Host Information", "host", "a\r\nb", path()), 0);
-  EXPECT_EQ(slurp(path()), old);
+  EXPECT_EQ(readFile(path()), old);
   EXPECT_EQ(namesIn(dir()), std::vector<std::string>{"skein.ini"});
 }
 
@@ -289,13 +278,13 @@ TEST_F(ProfileFile, UnwritableOrUnreadableTargetsFailWithoutDamage) {
 
   // A file larger than any settings file we write is not read, so not rewritten either.
   const std::string huge(profile::MaxFileSize + 1, ';');
-  spit(path("huge.ini"), huge);
+  writeFile(path("huge.ini"), huge);
   EXPECT_EQ(WritePrivateProfileString("a", "k", "v", path("huge.ini")), 0);
   EXPECT_EQ(fs::file_size(path("huge.ini")), huge.size());
 }
 
 TEST_F(ProfileFile, ReplaceKeepsModeAndWritesThroughSymlinks) {
-  spit(path(), "[a]\nk=1\n");
+  writeFile(path(), "[a]\nk=1\n");
   ASSERT_EQ(chmod(path().c_str(), 0640), 0);
   ASSERT_EQ(WritePrivateProfileString("a", "k", "2", path()), 1);
   struct stat st {};
@@ -304,16 +293,16 @@ TEST_F(ProfileFile, ReplaceKeepsModeAndWritesThroughSymlinks) {
 
   // A settings file kept elsewhere (a dotfiles folder) and linked into place stays linked.
   fs::create_directory(path("dotfiles"));
-  spit(path("dotfiles/real.ini"), "[a]\nk=1\n");
+  writeFile(path("dotfiles/real.ini"), "[a]\nk=1\n");
   fs::create_symlink(path("dotfiles/real.ini"), path("link.ini"));
   ASSERT_EQ(WritePrivateProfileString("a", "k", "3", path("link.ini")), 1);
   EXPECT_TRUE(fs::is_symlink(path("link.ini")));
-  EXPECT_EQ(slurp(path("dotfiles/real.ini")), "[a]\nk=3\r\n");
+  EXPECT_EQ(readFile(path("dotfiles/real.ini")), "[a]\nk=3\r\n");
 }
 
 TEST_F(ProfileFile, NewFileIsPrivateToTheUser) {
   ASSERT_EQ(WritePrivateProfileString("bookmark1", "host", "h", path()), 1);
-  EXPECT_EQ(slurp(path()), "[bookmark1]\r\nhost=h\r\n");
+  EXPECT_EQ(readFile(path()), "[bookmark1]\r\nhost=h\r\n");
   struct stat st {};
   ASSERT_EQ(stat(path().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 077, 0u);
@@ -326,7 +315,7 @@ TEST_F(ProfileFile, ReadOnlyFileIsNeverReplaced) {
   ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
   const std::string file = folder + "/skein.ini";
   const std::string old = "[Host Information]\r\nhost=mine.example\r\n";
-  spit(file, old);
+  writeFile(file, old);
   ASSERT_EQ(chmod(dir().c_str(), 0755), 0);
   ASSERT_TRUE(unprivileged::giveToRunner(folder));
   ASSERT_TRUE(unprivileged::giveToRunner(file));
@@ -338,7 +327,7 @@ TEST_F(ProfileFile, ReadOnlyFileIsNeverReplaced) {
     return result == 0;
   });
   EXPECT_TRUE(refused);
-  EXPECT_EQ(slurp(file), old);
+  EXPECT_EQ(readFile(file), old);
   EXPECT_EQ(namesIn(folder), std::vector<std::string>{"skein.ini"}) << "temporary file left";
   struct stat st {};
   ASSERT_EQ(stat(file.c_str(), &st), 0);
