@@ -116,10 +116,7 @@ void TMainWindow::WMSize() {
 
 TWindow* TMainWindow::CreateChild() {
   AppState& s = app();
-  if (s.BOOKWINDOW != 0) {
-    // FIXME: construct the bookmark window ("Bookmarks") here once it exists.
-    return nullptr;
-  }
+  if (s.BOOKWINDOW != 0) return CreateBookmarkWindow();
   // The new window fetches the pending request while the application creates it; when it
   // cannot be created the application discards it and we hand back null.
   auto* child = makeChild<TLBoxConnect>(s.TITLE);
@@ -135,20 +132,15 @@ void TMainWindow::Command(int id) {
     case cmd::Exit: CMExit(); break;
     case cmd::OpenBookmarks: QBBookMark(); break;
     case cmd::Configuration: QBConfig(); break;
-    // FIXME: Save as, Print, Cut, Copy, Paste, Find and Find Next act on the active document
-    // window once the document commands exist.
-    case cmd::SaveAs:
-    case cmd::Print:
-    case cmd::Cut:
-    case cmd::Copy:
-    case cmd::Paste:
-    case cmd::Find:
-    case cmd::FindNext:
-      break;
-    // FIXME: Set Bookmark and Delete Bookmark arrive with the bookmark window.
-    case cmd::SetBookmark:
-    case cmd::DeleteBookmark:
-      break;
+    case cmd::SaveAs: SaveAsFile(); break;
+    case cmd::Print: QBPrintFile(); break;
+    case cmd::Cut: QBCut(); break;
+    case cmd::Copy: QBCopy(); break;
+    case cmd::Paste: QBPaste(); break;
+    case cmd::Find: QBFind(); break;
+    case cmd::FindNext: QBFindnext(); break;
+    case cmd::SetBookmark: QBSetBook(); break;
+    case cmd::DeleteBookmark: QBDeleBook(); break;
     default:
       TMDIFrame::Command(id);  // the frame tiles and cascades by itself
       break;
@@ -179,10 +171,6 @@ void TMainWindow::QBBookMark() {
   CreateChild();
 }
 
-void TMainWindow::QBConfig() {
-  // FIXME: run the Configuration dialog ("DIALOG_1") modally once it exists.
-}
-
 void TMainWindow::CMUHelpAbout() {
   const std::string text = std::string("Skein for Windows\r\nVersion ") + SkeinVersion +
                            "\r\n\r\nA Gopher and CSO phone-book client.\r\n"
@@ -194,10 +182,7 @@ void TMainWindow::CMExit() {
   if (exiting_) return;
   exiting_ = true;
   AppState& s = app();
-  if (s.SHOWBOOK != 0 && BookMark != nullptr) {
-    // FIXME: close the bookmark window through its own CloseWindow, which saves the
-    // bookmarks, once it exists.
-  }
+  if (s.SHOWBOOK != 0 && BookMark != nullptr) CloseBookmarkWindow();
   enterWorkingDirectory(s.GOPHWKDR);
   if (s.DELEFILE != 0 && s.GOPHDELE == 1) {
     s.GRPHTEMP = s.IMAGFLNM + "*.*";  // the pattern the files of this run share

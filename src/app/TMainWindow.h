@@ -51,6 +51,23 @@ class TMainWindow : public TMDIFrame {
   void CMUHelpAbout();
   void CMExit();
 
+  // Document commands, on the active text window (src/documents/DocumentCommands.cpp).
+  void SaveAsFile();
+  void QBPrintFile();
+  void QBCut();
+  void QBCopy();
+  void QBPaste();
+  void QBFind();
+  void QBFindnext();
+
+  // Bookmark commands (src/bookmarks/BookmarkCommands.cpp).
+  void QBSetBook();
+  void QBDeleBook();
+  // Makes the bookmark window ("Bookmarks"); null when it cannot be made.
+  TWindow* CreateBookmarkWindow();
+  // Closes the bookmark window through its own close, which saves the bookmarks.
+  void CloseBookmarkWindow();
+
   // Opens the entry selected in ProList, whose site records ProSite holds in list order.
   virtual void ProcessList(TListBox* ProList, WordList* ProSite);
 
