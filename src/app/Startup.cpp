@@ -5,17 +5,16 @@
 #include <unistd.h>
 
 #include "app/AppState.h"
+#include "app/SettingsFile.h"
 #include "platform/Environment.h"
 #include "platform/Profile.h"
 
 namespace {
 
-// Section and key names as they stand in the file; the Configuration dialog writes the
-// same keys back.
-constexpr const char* kHostSection = "Host Information";
-constexpr const char* kTelnetSection = "Telnet Application";
-constexpr const char* kImageSection = "Image Viewer";
-constexpr const char* kStartupSection = "Startup";
+using settings::HostSection;
+using settings::ImageSection;
+using settings::StartupSection;
+using settings::TelnetSection;
 
 // Read buffer sizes, counting the terminating NUL as the file format always has.
 constexpr int kHostBuffer = static_cast<int>(limits::HostLen) + 1;
@@ -35,20 +34,20 @@ bool settingsFileUsable(const std::string& path) {
 
 void readSettings(AppState& s) {
   const std::string& file = s.CGDESC;
-  GetPrivateProfileString(kHostSection, "host", std::string(defaults::Host), s.GOPHHOST,
+  GetPrivateProfileString(HostSection, "host", std::string(defaults::Host), s.GOPHHOST,
                           kHostBuffer, file);
-  GetPrivateProfileString(kHostSection, "port", std::string(defaults::Port), s.GOPHPORT,
+  GetPrivateProfileString(HostSection, "port", std::string(defaults::Port), s.GOPHPORT,
                           kPortBuffer, file);
-  GetPrivateProfileString(kTelnetSection, "telnet", std::string(defaults::Telnet), s.GOPHTELN,
+  GetPrivateProfileString(TelnetSection, "telnet", std::string(defaults::Telnet), s.GOPHTELN,
                           kProgramBuffer, file);
-  GetPrivateProfileString(kTelnetSection, "tn3270", std::string(defaults::Tn3270), s.GOPHT327,
+  GetPrivateProfileString(TelnetSection, "tn3270", std::string(defaults::Tn3270), s.GOPHT327,
                           kProgramBuffer, file);
-  GetPrivateProfileString(kImageSection, "imageviewer", std::string(defaults::ImageViewer),
+  GetPrivateProfileString(ImageSection, "imageviewer", std::string(defaults::ImageViewer),
                           s.GOPHGRPH, kProgramBuffer, file);
-  s.GOPHDELE = static_cast<unsigned>(GetPrivateProfileInt(kImageSection, "delimage", 0, file));
-  s.GOPHNEWG = static_cast<unsigned>(GetPrivateProfileInt(kStartupSection, "newgopher", 0, file));
+  s.GOPHDELE = static_cast<unsigned>(GetPrivateProfileInt(ImageSection, "delimage", 0, file));
+  s.GOPHNEWG = static_cast<unsigned>(GetPrivateProfileInt(StartupSection, "newgopher", 0, file));
   s.GOPHBOOK =
-      static_cast<unsigned>(GetPrivateProfileInt(kStartupSection, "openbookmark", 0, file));
+      static_cast<unsigned>(GetPrivateProfileInt(StartupSection, "openbookmark", 0, file));
 }
 
 void writeDefaultSettings(AppState& s) {
@@ -60,15 +59,7 @@ void writeDefaultSettings(AppState& s) {
   s.GOPHGRPH = defaults::ImageViewer;
   // This order makes the sections appear as Host Information, Telnet Application, Image
   // Viewer, Startup. A failed write is not reported: the defaults serve in memory.
-  const std::string& file = s.CGDESC;
-  WritePrivateProfileString(kHostSection, "host", s.GOPHHOST.c_str(), file);
-  WritePrivateProfileString(kHostSection, "port", s.GOPHPORT.c_str(), file);
-  WritePrivateProfileString(kTelnetSection, "telnet", s.GOPHTELN.c_str(), file);
-  WritePrivateProfileString(kTelnetSection, "tn3270", s.GOPHT327.c_str(), file);
-  WritePrivateProfileString(kImageSection, "imageviewer", s.GOPHGRPH.c_str(), file);
-  WritePrivateProfileString(kImageSection, "delimage", "0", file);
-  WritePrivateProfileString(kStartupSection, "newgopher", "0", file);
-  WritePrivateProfileString(kStartupSection, "openbookmark", "0", file);
+  writeSettings(settingsToWrite(s), s.CGDESC);
 }
 
 }  // namespace

@@ -1,7 +1,96 @@
-#include "app/TMainWindow.h"
+// The frame's bookmark commands: open the bookmark window, add the entry selected in the
+// active menu window, remove the bookmark selected in the bookmark window.
 
-// FIXME: the bookmark window and its commands.
-void TMainWindow::QBSetBook() {}
-void TMainWindow::QBDeleBook() {}
-TWindow* TMainWindow::CreateBookmarkWindow() { return nullptr; }
-void TMainWindow::CloseBookmarkWindow() {}
+#include <algorithm>
+#include <string>
+
+#include "actions/ActionDialogs.h"
+#include "app/AppState.h"
+#include "app/TMainWindow.h"
+#include "app/word/WordList.h"
+#include "bookmarks/BookmarkStore.h"
+#include "bookmarks/TBookMark.h"
+#include "browser/TLBoxConnect.h"
+
+namespace {
+
+constexpr int EntryTextMax = 80;  // an entry text is read into 80 characters
+constexpr char SelectForBookmark[] = "Please select a item for bookmark!";
+constexpr char SelectInBookmarks[] = "Please select a item from bookmark window!";
+constexpr char BookmarksFull[] =
+    "The bookmark buffer is full, Please delete some items from bookmark list!";
+
+// The record of list position index: the bottom record and index steps up.
+const char* recordAt(WordList& sites, int index) {
+  const char* record = sites.AtBottom();
+  for (int i = 0; i < index && record != nullptr; ++i) record = sites.NextWord();
+  return record;
+}
+
+}  // namespace
+
+TWindow* TMainWindow::CreateBookmarkWindow() {
+  auto* window = makeChild<TBookMark>("Bookmarks");
+  BookMark = window;
+  TApplication* application = GetApplication();
+  TWindowsObject* made = application != nullptr ? application->MakeWindow(window) : makeWindow(window);
+  if (made == nullptr) {
+    // The platform discarded the window: nothing is open that Exit could close.
+    BookMark = nullptr;
+    app().SHOWBOOK = 0;
+    return nullptr;
+  }
+  return window;
+}
+
+void TMainWindow::CloseBookmarkWindow() {
+  if (BookMark != nullptr) BookMark->CloseWindow();
+}
+
+void TMainWindow::QBSetBook() {
+  AppState& s = app();
+  if (s.SHOWBOOK == 0 || BookMark == nullptr || BookMark->BookSites == nullptr) return;
+  auto* menuWindow = dynamic_cast<TLBoxConnect*>(ActiveChild());
+  if (menuWindow == nullptr || menuWindow->BoxType != '1' || menuWindow->ListBox == nullptr ||
+      menuWindow->ServerSites == nullptr)
+    return;
+
+  std::string TheStr;
+  if (menuWindow->ListBox->GetSelString(TheStr, EntryTextMax) < 0) {
+    MessageBox(this, SelectForBookmark, "", MB_OK);
+    return;
+  }
+  // Found before anything is added: an entry without a record would shift every later
+  // bookmark onto the wrong site.
+  const char* record = recordAt(*menuWindow->ServerSites, menuWindow->ListBox->GetSelIndex());
+  if (record == nullptr) return;
+
+  const std::string tag = TheStr.substr(0, std::min(TheStr.size(), bookmarks::TagLen));
+  const std::string proposed = TheStr.size() > bookmarks::TagLen ? TheStr.substr(bookmarks::TagLen) : "";
+  std::string name = proposed;
+  if (askForText(*this, "Set Bookmark", "Save a bookmark for this document set as :", name,
+                 static_cast<int>(bookmarks::NameMax)) != IDOK)
+    return;
+  // A bookmark without a name could not be written back and would vanish when the window
+  // closes.
+  if (name.empty()) name = proposed;
+
+  // The dialog ran a modal loop: the bookmark window may have closed meanwhile.
+  if (s.SHOWBOOK == 0 || BookMark == nullptr || BookMark->BookSites == nullptr) return;
+  if (BookMark->IsFull() || BookMark->BookList->AddString(tag + name) < 0) {
+    MessageBox(this, BookmarksFull, "Sorry!", MB_OK);
+    return;
+  }
+  BookMark->BookSites->Add(record, static_cast<int>(limits::SiteRecordMax));
+}
+
+void TMainWindow::QBDeleBook() {
+  if (app().SHOWBOOK == 0 || BookMark == nullptr || BookMark->BookSites == nullptr) return;
+  const int index = BookMark->BookList->GetSelIndex();
+  if (index < 0) {
+    MessageBox(this, SelectInBookmarks, "", MB_OK);
+    return;
+  }
+  if (BookMark->BookList->DeleteString(index) < 0) return;
+  if (const char* record = recordAt(*BookMark->BookSites, index)) BookMark->BookSites->Delete(record);
+}

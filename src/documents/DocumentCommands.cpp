@@ -1,10 +1,140 @@
-#include "app/TMainWindow.h"
+// The frame's commands on the document of the active window: Save as, Print, Find, Find
+// Next, Cut, Copy and Paste.
 
-// FIXME: the document commands act on the active text window.
-void TMainWindow::SaveAsFile() {}
-void TMainWindow::QBPrintFile() {}
-void TMainWindow::QBCut() {}
-void TMainWindow::QBCopy() {}
-void TMainWindow::QBPaste() {}
-void TMainWindow::QBFind() {}
-void TMainWindow::QBFindnext() {}
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "app/AppState.h"
+#include "app/TMainWindow.h"
+#include "browser/TLBoxConnect.h"
+#include "documents/Pagination.h"
+#include "documents/TFileEd.h"
+#include "documents/ViewLines.h"
+#include "platform/Dialog.h"
+#include "platform/Environment.h"
+#include "platform/FindDialog.h"
+#include "platform/Printing.h"
+
+namespace {
+const char* const kCannotSave = "Couldn't save file";
+const char* const kSorry = "Sorry!";
+
+// The text view of the active window when it shows a document or CSO answer; null for a
+// menu, a notice, the bookmark window or no window at all, where the commands do nothing.
+TFileEd* targetView(const TMainWindow& frame) {
+  auto* window = dynamic_cast<TLBoxConnect*>(frame.ActiveChild());
+  if (window == nullptr || window->BoxType != '0') return nullptr;
+  return window->FileBox;
+}
+
+int runDialog(TWindowsObject* owner, std::unique_ptr<TDialog> dialog) {
+  TApplication* application = owner->GetApplication();
+  return application != nullptr ? application->ExecDialog(dialog.release())
+                                : execDialog(std::move(dialog));
+}
+
+// Selects the next match of the search record from start (-1: the end of the selection),
+// or says that there is none.
+void findFrom(TMainWindow& frame, TFileEd& view, int start) {
+  const SearchRecord& search = app().SEARCHTEMP;
+  // The view selects the match itself; it knows where a match of differently cased
+  // letters of other lengths ends.
+  if (view.Search(start, search.SearchText, search.CaseSensitive != 0) >= 0) return;
+  // The text is the user's own; it fills the message, never forms it.
+  MessageBox(&frame, "Search string '" + search.SearchText + "' not found", kSorry, MB_OK);
+}
+
+void printPages(TPrinterDC* dc, const std::vector<PrintPage>& pages) {
+  for (const PrintPage& page : pages) {
+    for (const PrintLine& line : page)
+      TextOut(dc, 0, line.y, line.text, static_cast<int>(line.text.size()));
+    Escape(dc, NEWFRAME);
+  }
+}
+}  // namespace
+
+void TMainWindow::SaveAsFile() {
+  TFileEd* view = targetView(*this);
+  if (view == nullptr) return;
+  std::string TempName;
+  // The dialog starts in the working directory; should it be gone, it starts where we are.
+  enterWorkingDirectory(app().GOPHWKDR);
+  if (runDialog(this, std::make_unique<TFileDialog>(this, TempName)) != IDOK || TempName.empty())
+    return;
+  // What the view holds goes out whole, however long its lines. A file cut short by a full
+  // disk is reported like one that could not be made: the user must not trust it.
+  if (writeViewLines(viewLines(*view), TempName) != ViewWrite::Written)
+    MessageBox(this, kCannotSave, kSorry, MB_OK);
+}
+
+void TMainWindow::QBPrintFile() {
+  TFileEd* view = targetView(*this);
+  if (view == nullptr) return;
+  const int n = view->GetNumLines();
+  const PrintPageRange range = printPageRange(n);
+
+  PRINTDLG pd;
+  pd.lStructSize = PrintDlgRecordSize;
+  pd.hwndOwner = this;
+  pd.Flags = PD_RETURNDC | PD_USEDEVMODECOPIES | PD_HIDEPRINTTOFILE;
+  pd.nMinPage = range.minPage;
+  pd.nMaxPage = range.maxPage;
+  if (PrintDlg(pd) == 0 || pd.nCopies <= 0 || pd.hDC == nullptr) return;
+
+  // The pages are the same for every copy.
+  std::vector<PrintPage> pages;
+  if ((pd.Flags & PD_SELECTION) != 0) {
+    int start = 0;
+    int end = 0;
+    view->GetSelection(start, end);
+    const std::string text = view->GetText();
+    if (start >= 0 && end > start)
+      pages = paginateSelection(std::string_view(text).substr(
+          static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
+  } else {
+    int first = 1;
+    int last = pd.nMaxPage;
+    if ((pd.Flags & PD_PAGENUMS) != 0) {
+      first = pd.nFromPage;
+      last = pd.nToPage;
+    }
+    pages = paginateDocument(viewLines(*view), first, last);
+  }
+
+  // Errors of the printer are not reported: the job runs to its end like a printout would.
+  for (int copy = 1; copy <= pd.nCopies; ++copy) {
+    Escape(pd.hDC.get(), STARTDOC);
+    printPages(pd.hDC.get(), pages);
+    Escape(pd.hDC.get(), ENDDOC);
+  }
+  DeleteDC(pd.hDC);
+}
+
+void TMainWindow::QBCut() {
+  if (TFileEd* view = targetView(*this)) view->Cut();
+}
+
+void TMainWindow::QBCopy() {
+  if (TFileEd* view = targetView(*this)) view->Copy();
+}
+
+void TMainWindow::QBPaste() {
+  if (TFileEd* view = targetView(*this)) view->Paste();
+}
+
+void TMainWindow::QBFind() {
+  TFileEd* view = targetView(*this);
+  if (view == nullptr) return;
+  // The dialog's parent is the document's window, so it opens over the text it searches.
+  SearchRecord& search = app().SEARCHTEMP;
+  TWindowsObject* window = view->Parent() != nullptr ? view->Parent() : this;
+  if (runDialog(window, std::make_unique<TSearchDialog>(window, search.SearchText,
+                                                         search.CaseSensitive)) != IDOK)
+    return;
+  findFrom(*this, *view, 0);
+}
+
+void TMainWindow::QBFindnext() {
+  if (TFileEd* view = targetView(*this)) findFrom(*this, *view, -1);
+}

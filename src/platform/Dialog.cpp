@@ -4,18 +4,24 @@
 
 #include "platform/TextCut.h"
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <utility>
+#include <vector>
 
+#include "platform/DialogUnits.h"
 #include "platform/WindowSupport.h"
+#include "resources/DialogResources.h"
 
 namespace {
 QDialogButtonBox* okCancel(QDialog* dialog) {
@@ -25,7 +31,54 @@ QDialogButtonBox* okCancel(QDialog* dialog) {
   return buttons;
 }
 
+// Layout controls carry their id in their object name, so the control objects find them.
+QString controlName(int id) { return QStringLiteral("control%1").arg(id); }
+
+QString resourceText(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+dialogunits::BaseUnits baseUnitsOf(const QWidget* dialog) {
+  const QFontMetrics metrics(dialog->font());
+  return dialogunits::baseUnitsFrom(
+      metrics.horizontalAdvance(QLatin1String(dialogunits::AverageWidthSample)),
+      metrics.height());
+}
+
+QWidget* makeControl(const resources::DialogControl& c, QDialog* dialog) {
+  using resources::ControlKind;
+  switch (c.kind) {
+    case ControlKind::Edit: {
+      auto* edit = new QLineEdit(dialog);
+      edit->setFrame(c.border);
+      return edit;
+    }
+    case ControlKind::AutoCheckBox:
+      return new QCheckBox(resourceText(c.text), dialog);
+    case ControlKind::LeftText: {
+      auto* label = new QLabel(resourceText(c.text), dialog);
+      label->setTextFormat(Qt::PlainText);
+      label->setWordWrap(true);
+      label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      return label;
+    }
+    case ControlKind::PushButton:
+    case ControlKind::DefPushButton: {
+      auto* button = new QPushButton(resourceText(c.text), dialog);
+      button->setAutoDefault(true);
+      button->setDefault(c.kind == ControlKind::DefPushButton);
+      return button;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
+
+QWidget* findLayoutControl(QWidget* dialog, int id) {
+  if (dialog == nullptr || id < 0) return nullptr;
+  return dialog->findChild<QWidget*>(controlName(id), Qt::FindDirectChildrenOnly);
+}
 
 TDialog::TDialog(TWindowsObject* parent, const std::string& resourceName)
     : TWindowsObject(parent), ResourceName(resourceName) {}
@@ -33,8 +86,7 @@ TDialog::TDialog(TWindowsObject* parent, const std::string& resourceName)
 TDialog::~TDialog() = default;
 
 QDialog* TDialog::makeDialog(QWidget* parentWidget) {
-  // FIXME: dialogs laid out by resource name (the Configuration dialog) build their controls
-  // from a resource table; until that exists the base shows OK and Cancel only.
+  if (resources::findDialog(ResourceName) != nullptr) return makeLayoutDialog(parentWidget);
   auto* dialog = new QDialog(parentWidget);
   auto* layout = new QVBoxLayout(dialog);
   layout->addWidget(okCancel(dialog));
@@ -47,12 +99,88 @@ QWidget* TDialog::makeWidget(QWidget* parentWidget) {
   return dialog;
 }
 
+QDialog* TDialog::makeLayoutDialog(QWidget* parentWidget) {
+  const resources::DialogLayout& layout = *resources::findDialog(ResourceName);
+  auto* dialog = new QDialog(parentWidget);
+  // A caption with a system menu (the close box), neither resizable nor a help button.
+  dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  dialog->setWindowTitle(resourceText(layout.caption));
+  // A system-modal dialog once kept every program from input; today's desktops let no
+  // program block the others, so it blocks this program's own windows.
+  if (layout.systemModal) dialog->setWindowModality(Qt::ApplicationModal);
+
+  const dialogunits::BaseUnits base = baseUnitsOf(dialog);
+  const auto place = dialogunits::toPixels(layout.x, layout.y, layout.w, layout.h, base);
+  dialog->setFixedSize(place.w, place.h);
+  // Placed from the owner's client area, as dialog templates are.
+  const QPoint origin = parentWidget != nullptr ? parentWidget->mapToGlobal(QPoint(0, 0))
+                                                : QPoint(0, 0);
+  dialog->move(origin + QPoint(place.x, place.y));
+
+  QWidget* previousStop = nullptr;
+  QWidget* firstStop = nullptr;
+  std::vector<std::pair<QLabel*, int>> labels;
+  for (const resources::DialogControl& c : layout.controls) {
+    QWidget* w = makeControl(c, dialog);
+    if (w == nullptr) continue;
+    if (c.id >= 0) w->setObjectName(controlName(c.id));
+    if (auto* label = qobject_cast<QLabel*>(w); label != nullptr && c.labelFor != 0)
+      labels.emplace_back(label, c.labelFor);
+    const auto at = dialogunits::toPixels(c.x, c.y, c.w, c.h, base);
+    w->setGeometry(at.x, at.y, at.w, at.h);
+    if (auto* button = qobject_cast<QPushButton*>(w)) {
+      const int id = c.id;
+      QObject::connect(button, &QPushButton::clicked, dialog, [this, id] {
+        DispatchScope scope;
+        childNotified(id);
+      });
+    }
+    if (c.tabStop) {
+      if (previousStop != nullptr) QWidget::setTabOrder(previousStop, w);
+      else firstStop = w;
+      previousStop = w;
+    } else if (w->focusPolicy() != Qt::NoFocus) {
+      w->setFocusPolicy(Qt::ClickFocus);
+    }
+  }
+  // Texts that name a control lend it their text, for the mnemonic and for screen readers.
+  for (const auto& [label, target] : labels)
+    if (QWidget* w = findLayoutControl(dialog, target)) label->setBuddy(w);
+  if (firstStop != nullptr) firstStop->setFocus();
+  return dialog;
+}
+
+void TDialog::RespondToChild(int id, std::function<void()> response) {
+  responses_[id] = std::move(response);
+}
+
+void TDialog::childNotified(int id) {
+  if (auto it = responses_.find(id); it != responses_.end() && it->second) {
+    it->second();
+    return;
+  }
+  if (id == IDOK || id == IDCANCEL) CloseWindow(id);
+}
+
+void TDialog::CloseWindow() { CloseWindow(IDCANCEL); }
+
+void TDialog::CloseWindow(int result) {
+  auto* dialog = qobject_cast<QDialog*>(HWindow());
+  if (dialog == nullptr || !dialog->isVisible() || !CanClose()) return;
+  // QDialog's own codes are 0 for rejected and 1 for accepted; Execute maps them back.
+  dialog->done(result == IDCANCEL ? QDialog::Rejected : result);
+}
+
 int TDialog::Execute() {
   if (!Create()) return IDCANCEL;
   auto* dialog = qobject_cast<QDialog*>(HWindow());
   if (dialog == nullptr) return IDCANCEL;
   dialog->setModal(true);
-  const int result = dialog->exec() == QDialog::Accepted ? IDOK : IDCANCEL;
+  const int code = dialog->exec();
+  const int result = code == QDialog::Accepted   ? IDOK
+                     : code == QDialog::Rejected ? IDCANCEL
+                                                 : code;
   if (result == IDOK) TransferOut();
   destroyWidget();
   return result;

@@ -1,0 +1,79 @@
+#pragma once
+// The bookmarks in the settings file: one section "bookmark1", "bookmark2", ... per bookmark,
+// numbered from 1 without gaps, each with the keys type, name, path (left out when empty),
+// host and port. These functions turn sections into the bookmark window's two lists (display
+// text and site record) and back; they need no window.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace bookmarks {
+
+// Sections read by one load: a hand-edited file with thousands of sections must not stall
+// the window, and the section names of the original program held at most three digits.
+inline constexpr int MaxSections = 999;
+// A value is read into 300 characters: at most 299 are used.
+inline constexpr std::size_t ValueMax = 299;
+inline constexpr std::size_t TagLen = 4;
+// A display text is a tag and a name and fits 79 characters.
+inline constexpr std::size_t NameMax = 75;
+// Characters of a site record as the word list keeps it (limit 300).
+inline constexpr std::size_t RecordMax = 299;
+
+// One section's key=value pairs in file order.
+using Section = std::vector<std::pair<std::string, std::string>>;
+
+// "bookmark" and the number in decimal.
+std::string sectionName(int n);
+
+// The first value of key in the section (names compared without regard to case), cut to
+// ValueMax characters; empty when the key is missing.
+std::string sectionValue(const Section& section, std::string_view key);
+
+// One bookmark as the window lists it.
+struct Bookmark {
+  std::string display;  // type tag and name
+  std::string record;   // type, TAB, path, TAB, host, TAB, port, CR, LF
+  // The name had to be cut to fit the display text, or the record to fit the word list: a
+  // save then writes the section as it was read, so nothing of it is lost.
+  bool shortened = false;
+};
+
+// The bookmark a section holds, or nothing when it is not shown: no type value, a type
+// without a tag (tn3270 decides whether 'T' has one), or no name.
+std::optional<Bookmark> bookmarkFromSection(const Section& section, std::string_view tn3270);
+
+// The section to write for one entry of the window, or nothing when the entry lacks a type,
+// a name, a host or a port (it is then not written).
+std::optional<Section> sectionFromEntry(std::string_view display, std::string_view record);
+
+// What a load read, in section order.
+struct Loaded {
+  struct Item {
+    Section section;                  // as read from the file
+    std::optional<Bookmark> bookmark; // empty for a section that is not shown
+  };
+  std::vector<Item> items;
+  // The number of the first section not read: the first gap, or MaxSections + 1.
+  int next = 1;
+};
+
+// Reads sections 1, 2, ... of file up to the first one without a type value. Each section is
+// read once. A missing or unreadable file loads as no bookmarks.
+Loaded loadSections(const std::string& file, std::string_view tn3270);
+
+// Makes the file hold exactly `sections` as bookmark1 .. bookmarkN, in order, then removes
+// the old sections up to `previousNext` (the first number a load did not read) and section
+// 0; sections past previousNext are left alone unless a new number reaches them, and a
+// section written anew keeps none of its old keys. A section that already holds what it
+// should is not rewritten. Returns N + 1, the counter after the save. Stops at the first
+// write the file refuses (a full disk, no permission); every section then still holds one
+// whole bookmark.
+int saveSections(const std::string& file, const std::vector<Section>& sections,
+                 int previousNext);
+
+}  // namespace bookmarks

@@ -1,0 +1,142 @@
+#include "bookmarks/TBookMark.h"
+
+#include "app/AppState.h"
+#include "app/TMainWindow.h"
+#include "app/word/WordList.h"
+#include "platform/Types.h"
+
+namespace {
+
+constexpr int WindowX = 3, WindowY = 3, WindowW = 615, WindowH = 399;
+constexpr int ListW = 542, ListH = 381;
+// The list reaches this far below the client area, hiding its bottom border.
+constexpr int ExtraHeight = 6;
+
+TMenu* frameMenu() {
+  TMainWindow* frame = app().CALLWINDOW;
+  return frame != nullptr ? frame->GetMenu() : nullptr;
+}
+
+void setItem(int id, unsigned state) {
+  if (TMenu* menu = frameMenu()) menu->EnableMenuItem(id, state);
+}
+
+}  // namespace
+
+TBookMark::TBookMark(TWindowsObject* AParent, const std::string& ATitle)
+    : TWindow(AParent, ATitle) {
+  Attr.Style |= WS_VISIBLE;
+  Attr.X = WindowX;
+  Attr.Y = WindowY;
+  Attr.W = WindowW;
+  Attr.H = WindowH;
+  BookList = makeChild<TListBox>(BookListId, 0, 0, ListW, ListH);
+  BookList->Attr.Style |= WS_CHILD;
+  BookList->Attr.Style &= ~LBS_SORT;
+  BookList->onNotify = [this](int code) { HandleListBox(code); };
+  BookSites = std::make_unique<WordList>();
+  app().SHOWBOOK = 1;
+}
+
+TBookMark::~TBookMark() {
+  if (BookSites != nullptr && loaded_ && !saved_) save();
+  AppState& s = app();
+  if (TMainWindow* frame = s.CALLWINDOW; frame != nullptr && frame->BookMark == this) {
+    frame->BookMark = nullptr;
+    s.SHOWBOOK = 0;
+  }
+}
+
+void TBookMark::SetupWindow() {
+  TWindow::SetupWindow();
+  AppState& s = app();
+  s.SHOWBOOK = 1;
+  BookList->SetFont(s.LF);
+  setItem(cmd::OpenBookmarks, MF_GRAYED);
+  setItem(cmd::DeleteBookmark, MF_ENABLED);
+  if (s.COUNLIST > 0) setItem(cmd::SetBookmark, MF_ENABLED);
+  load();
+}
+
+void TBookMark::load() {
+  AppState& s = app();
+  BookList->ClearList();
+  keptAside_.clear();
+  originals_.clear();
+  bool buffull = false;
+  s.BOOKCOUN = 1;
+  bookmarks::Loaded loaded = bookmarks::loadSections(s.CGDESC, s.GOPHT327);
+  for (bookmarks::Loaded::Item& item : loaded.items) {
+    if (!item.bookmark) {
+      keptAside_.push_back(std::move(item.section));
+      continue;
+    }
+    // Once the list refuses a bookmark it gets no more; those not shown keep their sections
+    // aside rather than their records, so list position i always matches record i.
+    if (!buffull && BookList->AddString(item.bookmark->display) < 0) buffull = true;
+    if (buffull) {
+      keptAside_.push_back(std::move(item.section));
+      continue;
+    }
+    BookSites->Add(item.bookmark->record.c_str(), static_cast<int>(limits::SiteRecordMax));
+    if (item.bookmark->shortened && BookSites->Top != nullptr)
+      originals_[BookSites->Top->WordPtr] = std::move(item.section);
+  }
+  s.BOOKCOUN = loaded.next;
+  BookList->Flush();
+  loaded_ = true;
+}
+
+void TBookMark::save() {
+  saved_ = true;
+  AppState& s = app();
+  std::vector<bookmarks::Section> sections;
+  const char* record = BookSites->AtBottom();
+  for (int i = 0; i < BookList->GetCount() && record != nullptr; ++i) {
+    if (auto original = originals_.find(record); original != originals_.end()) {
+      sections.push_back(original->second);
+    } else {
+      std::string display;
+      BookList->GetString(display, i);
+      if (auto section = bookmarks::sectionFromEntry(display, record)) sections.push_back(*section);
+    }
+    record = BookSites->NextWord();
+  }
+  sections.insert(sections.end(), keptAside_.begin(), keptAside_.end());
+  s.BOOKCOUN = bookmarks::saveSections(s.CGDESC, sections, s.BOOKCOUN);
+}
+
+bool TBookMark::IsFull() const {
+  return BookList->GetCount() + static_cast<int>(keptAside_.size()) >= bookmarks::MaxSections;
+}
+
+void TBookMark::HandleListBox(int notifyCode) {
+  if (notifyCode != LBN_DBLCLK) return;
+  if (TMainWindow* frame = app().CALLWINDOW; frame != nullptr && BookSites != nullptr)
+    frame->ProcessList(BookList, BookSites.get());
+}
+
+void TBookMark::WMSize() {
+  TWindow::WMSize();
+  const TRect r = GetClientRect();
+  const int w = r.right - r.left;
+  const int h = r.bottom - r.top;
+  if (TMainWindow* frame = app().CALLWINDOW) frame->UpdateWindow();
+  if (TWindowsObject* last = GetLastChild()) last->SetWindowPos(0, 0, w, h + ExtraHeight);
+}
+
+void TBookMark::WMClose() { CloseWindow(); }
+
+void TBookMark::CloseWindow() {
+  if (isDestroying()) return;
+  AppState& s = app();
+  if (BookSites != nullptr && loaded_ && !saved_) save();
+  setItem(cmd::OpenBookmarks, MF_ENABLED);
+  setItem(cmd::SetBookmark, MF_GRAYED);
+  setItem(cmd::DeleteBookmark, MF_GRAYED);
+  s.SHOWBOOK = 0;
+  BookSites.reset();
+  if (TMainWindow* frame = s.CALLWINDOW; frame != nullptr && frame->BookMark == this)
+    frame->BookMark = nullptr;
+  TWindow::CloseWindow();  // may destroy this object: nothing may follow
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The bookmark window: an MDI child listing the user's bookmarks, each as a type tag and a
+// name. It loads them from the settings file when it is set up and writes them back when it
+// closes; in between they live only in its list box and word list.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bookmarks/BookmarkStore.h"
+#include "platform/Window.h"
+
+class TListBox;
+class WordList;
+
+class TBookMark : public TWindow {
+ public:
+  static constexpr int BookListId = 140;
+
+  TBookMark(TWindowsObject* AParent, const std::string& ATitle);
+  // A window that goes away without its close (the frame torn down some other way) still
+  // saves what it holds.
+  ~TBookMark() override;
+
+  // Loads the bookmarks and sets the bookmark items of the frame's menu.
+  void SetupWindow() override;
+  // Saves the bookmarks, restores the menu items, then closes the window.
+  void CloseWindow() override;
+
+  // A double-click opens the bookmark as the same entry of a menu would be opened.
+  void HandleListBox(int notifyCode);
+  void WMSize() override;
+  void WMClose() override;
+
+  // Whether another bookmark would be more than one load reads back.
+  bool IsFull() const;
+
+  // The display texts, one per bookmark; a child of this window.
+  TListBox* BookList = nullptr;
+  // The site records, in the order of BookList; gone once the window has closed.
+  std::unique_ptr<WordList> BookSites;
+
+ private:
+  void load();
+  void save();
+
+  bool loaded_ = false;  // only a window that has read the file may write it
+  bool saved_ = false;
+  // Sections the window does not show (a type without a tag, no name, or refused by a full
+  // list): written back after the shown bookmarks so no stored bookmark is lost.
+  std::vector<bookmarks::Section> keptAside_;
+  // For bookmarks whose name or record had to be shortened to be shown, the section as read,
+  // keyed by the record's text in BookSites: saved back unchanged.
+  std::map<const char*, bookmarks::Section> originals_;
+};

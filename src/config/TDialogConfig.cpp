@@ -1,0 +1,71 @@
+#include "config/TDialogConfig.h"
+
+#include "app/AppState.h"
+#include "app/SettingsFile.h"
+#include "platform/CheckBox.h"
+#include "platform/LineEdit.h"
+
+TDialogConfig::TDialogConfig(TWindowsObject* AParent, const std::string& AName)
+    : TDialog(AParent, AName) {
+  ConHost = makeChild<TLineEdit>(config::HostId, config::HostTextLen);
+  ConPort = makeChild<TLineEdit>(config::PortId, config::PortTextLen);
+  ConTeln = makeChild<TLineEdit>(config::TelnetId, config::ProgramTextLen);
+  ConT327 = makeChild<TLineEdit>(config::Tn3270Id, config::ProgramTextLen);
+  ConGrph = makeChild<TLineEdit>(config::ImageViewerId, config::ProgramTextLen);
+  ConDele = makeChild<TCheckBox>(config::DeleteImagesId);
+  ConNewg = makeChild<TCheckBox>(config::NewGopherId);
+  ConBook = makeChild<TCheckBox>(config::OpenBookmarksId);
+  RespondToChild(config::SaveId, [this] { HandleButton1Msg(); });
+  RespondToChild(config::CancelId, [this] { HandleButton2Msg(); });
+  EnableKBHandler();
+}
+
+// The controls that remain are children of the dialog and go with it.
+TDialogConfig::~TDialogConfig() = default;
+
+void TDialogConfig::SetupWindow() {
+  TDialog::SetupWindow();
+  const AppState& s = app();
+  if (ConHost == nullptr) return;
+  ConHost->SetText(s.GOPHHOST);
+  ConPort->SetText(s.GOPHPORT);
+  ConTeln->SetText(s.GOPHTELN);
+  ConT327->SetText(s.GOPHT327);
+  ConGrph->SetText(s.GOPHGRPH);
+  // Only 1 means on; any other value read from the file shows as off.
+  ConDele->SetCheck(s.GOPHDELE == 1 ? BF_CHECKED : BF_UNCHECKED);
+  ConNewg->SetCheck(s.GOPHNEWG == 1 ? BF_CHECKED : BF_UNCHECKED);
+  ConBook->SetCheck(s.GOPHBOOK == 1 ? BF_CHECKED : BF_UNCHECKED);
+}
+
+void TDialogConfig::HandleButton1Msg() {
+  if (ConHost == nullptr) return;
+  AppState& s = app();
+  s.GOPHDELE = static_cast<unsigned>(ConDele->GetCheck());
+  s.GOPHNEWG = static_cast<unsigned>(ConNewg->GetCheck());
+  s.GOPHBOOK = static_cast<unsigned>(ConBook->GetCheck());
+  ConHost->GetText(s.GOPHHOST, config::HostTextLen);
+  ConPort->GetText(s.GOPHPORT, config::PortTextLen);
+  ConTeln->GetText(s.GOPHTELN, config::ProgramTextLen);
+  ConT327->GetText(s.GOPHT327, config::ProgramTextLen);
+  ConGrph->GetText(s.GOPHGRPH, config::ProgramTextLen);
+  // Every key is written, changed or not. A failed write is not reported: the settings
+  // hold the new values for this run anyway.
+  writeSettings(settingsToWrite(s), s.CGDESC);
+  releaseControls();
+  CloseWindow(IDOK);
+}
+
+void TDialogConfig::HandleButton2Msg() {
+  releaseControls();
+  CloseWindow(IDCANCEL);
+}
+
+void TDialogConfig::releaseControls() {
+  for (TWindowsObject* control :
+       std::initializer_list<TWindowsObject*>{ConHost, ConPort, ConTeln, ConT327, ConGrph,
+                                              ConDele, ConNewg, ConBook})
+    deleteChild(control);
+  ConHost = ConPort = ConTeln = ConT327 = ConGrph = nullptr;
+  ConDele = ConNewg = ConBook = nullptr;
+}

@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "bookmarks/BookmarkStore.h"
+#include "platform/Profile.h"
+#include "support/Files.h"
+
+namespace {
+
+using bookmarks::Section;
+
+Section sorted(Section s) {
+  std::sort(s.begin(), s.end());
+  return s;
+}
+
+TEST(BookmarkStore, SectionsBecomeTaggedEntriesAndRecords) {
+  const struct {
+    const char* name;
+    Section section;
+    const char* tn3270;
+    std::optional<std::string> display;
+    std::string record;
+  } cases[] = {
+      {"menu", {{"type", "1"}, {"name", "Campus News"}, {"path", "/news"}, {"host", "h"}, {"port", "70"}},
+       "", "[D] Campus News", "1\t/news\th\t70\r\n"},
+      {"lower-case image type keeps its case", {{"type", "g"}, {"name", "Pic"}, {"path", "/p.gif"}, {"host", "h"}, {"port", "70"}},
+       "", "[G] Pic", "g\t/p.gif\th\t70\r\n"},
+      {"binary", {{"type", "9"}, {"name", "Data"}, {"path", "/d"}, {"host", "h"}, {"port", "70"}},
+       "", "[B] Data", "9\t/d\th\t70\r\n"},
+      {"no path: two TABs in a row", {{"type", "1"}, {"name", "Top"}, {"host", "h"}, {"port", "70"}},
+       "", "[D] Top", "1\t\th\t70\r\n"},
+      {"keys in any case and order", {{"PORT", "7070"}, {"Host", "h"}, {"NAME", "N"}, {"Type", "0"}},
+       "", "[F] N", "0\t\th\t7070\r\n"},
+      {"tn3270 while a program is set", {{"type", "T"}, {"name", "Mainframe"}, {"host", "h"}, {"port", "23"}},
+       "x3270", "[T] Mainframe", "T\t\th\t23\r\n"},
+      {"tn3270 without a program", {{"type", "T"}, {"name", "Mainframe"}, {"host", "h"}, {"port", "23"}},
+       "", std::nullopt, ""},
+      {"type without a tag", {{"type", "h"}, {"name", "Web"}, {"host", "h"}, {"port", "70"}}, "", std::nullopt, ""},
+      {"no name", {{"type", "1"}, {"host", "h"}, {"port", "70"}}, "", std::nullopt, ""},
+      {"empty name", {{"type", "1"}, {"name", ""}, {"host", "h"}, {"port", "70"}}, "", std::nullopt, ""},
+      {"no type", {{"name", "N"}, {"host", "h"}, {"port", "70"}}, "", std::nullopt, ""},
+  };
+  for (const auto& c : cases) {
+    const auto b = bookmarks::bookmarkFromSection(c.section, c.tn3270);
+    ASSERT_EQ(b.has_value(), c.display.has_value()) << c.name;
+    if (!b) continue;
+    EXPECT_EQ(b->display, *c.display) << c.name;
+    EXPECT_EQ(b->record, c.record) << c.name;
+    EXPECT_FALSE(b->shortened) << c.name;
+  }
+}
+
+TEST(BookmarkStore, OversizedNamesAndRecordsFitTheListsAndKeepHostAndPort) {
+  const Section longName{{"type", "1"}, {"name", std::string(120, 'n')}, {"host", "h"}, {"port", "70"}};
+  const auto named = bookmarks::bookmarkFromSection(longName, "");
+  ASSERT_TRUE(named);
+  EXPECT_EQ(named->display, "[D] " + std::string(75, 'n'));
+  EXPECT_TRUE(named->shortened);
+
+  const Section longPath{{"type", "1"}, {"name", "N"}, {"path", std::string(299, 'p')},
+                         {"host", "gopher.example.org"}, {"port", "7070"}};
+  const auto cut = bookmarks::bookmarkFromSection(longPath, "");
+  ASSERT_TRUE(cut);
+  EXPECT_TRUE(cut->shortened);
+  EXPECT_EQ(cut->record.size(), bookmarks::RecordMax);
+  EXPECT_TRUE(cut->record.ends_with("\tgopher.example.org\t7070\r\n")) << cut->record;
+}
+
+TEST(BookmarkStore, EntriesBecomeSectionsOnlyWhenComplete) {
+  const struct {
+    const char* name;
+    std::string display;
+    std::string record;
+    std::optional<Section> expected;
+  } cases[] = {
+      {"bookmark record", "[D] Campus News", "1\t/news\th\t70\r\n",
+       Section{{"type", "1"}, {"name", "Campus News"}, {"path", "/news"}, {"host", "h"}, {"port", "70"}}},
+      {"menu record with a further field", "[F] Read", "0\t/r\th\t7070\t+",
+       Section{{"type", "0"}, {"name", "Read"}, {"path", "/r"}, {"host", "h"}, {"port", "7070"}}},
+      {"empty path is left out", "[D] Top", "1\t\th\t70\r\n",
+       Section{{"type", "1"}, {"name", "Top"}, {"host", "h"}, {"port", "70"}}},
+      {"line break inside the name", "[D] a\rb", "1\t/\th\t70",
+       Section{{"type", "1"}, {"name", "a b"}, {"path", "/"}, {"host", "h"}, {"port", "70"}}},
+      {"no name", "[D] ", "1\t/\th\t70", std::nullopt},
+      {"no host", "[D] N", "1\t/\t\t70", std::nullopt},
+      {"no port", "[D] N", "1\t/\th\t\r\n", std::nullopt},
+      {"port field missing", "[D] N", "1\t/\th", std::nullopt},
+      {"type is a TAB", "[D] N", "\t/\th\t70", std::nullopt},
+      {"empty record", "[D] N", "", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(bookmarks::sectionFromEntry(c.display, c.record), c.expected) << c.name;
+}
+
+class BookmarkFile : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+  std::string ini() const { return dir.path().toStdString() + "/skein.ini"; }
+  static std::string section(int n, const std::string& type, const std::string& name,
+                             const std::string& host = "h", const std::string& path = "/p") {
+    return "[bookmark" + std::to_string(n) + "]\r\ntype=" + type + "\r\nname=" + name +
+           "\r\npath=" + path + "\r\nhost=" + host + "\r\nport=70\r\n";
+  }
+  QTemporaryDir dir;
+};
+
+TEST_F(BookmarkFile, LoadStopsAtTheFirstGapAndSaveLeavesSectionsBeyondIt) {
+  const std::string text = "[Gopher]\r\nhost=x\r\n" + section(1, "1", "One") + section(2, "0", "Two") +
+                           section(4, "1", "Four");
+  writeFile(ini(), text);
+  const bookmarks::Loaded loaded = bookmarks::loadSections(ini(), "");
+  ASSERT_EQ(loaded.items.size(), 2u);
+  EXPECT_EQ(loaded.next, 3);
+  EXPECT_EQ(loaded.items[1].bookmark->display, "[F] Two");
+
+  std::vector<Section> sections;
+  for (const auto& item : loaded.items) sections.push_back(item.section);
+  EXPECT_EQ(bookmarks::saveSections(ini(), sections, loaded.next), 3);
+  EXPECT_EQ(readFile(ini()), text) << "an unchanged list rewrites nothing";
+
+  // One bookmark more reaches section 3 only; section 4 stays as it was.
+  sections.push_back(*bookmarks::sectionFromEntry("[D] Three", "1\t/3\th\t70"));
+  EXPECT_EQ(bookmarks::saveSections(ini(), sections, loaded.next), 4);
+  EXPECT_EQ(GetPrivateProfileSection("bookmark4", ini()),
+            (Section{{"type", "1"}, {"name", "Four"}, {"path", "/p"}, {"host", "h"}, {"port", "70"}}));
+  EXPECT_EQ(bookmarks::loadSections(ini(), "").items.size(), 4u) << "the gap is closed";
+}
+
+TEST_F(BookmarkFile, ASectionWrittenAnewKeepsNoOldKey) {
+  // Section 1 has no type, so the load ends at once and section 2 lies past the gap.
+  writeFile(ini(), "[bookmark1]\r\nname=no type\r\npath=/old\r\nextra=1\r\n" + section(2, "1", "Old two"));
+  const bookmarks::Loaded loaded = bookmarks::loadSections(ini(), "");
+  EXPECT_TRUE(loaded.items.empty());
+  EXPECT_EQ(loaded.next, 1);
+  const std::vector<Section> sections{*bookmarks::sectionFromEntry("[D] A", "1\t\ta\t70"),
+                                      *bookmarks::sectionFromEntry("[D] B", "1\t\tb\t71")};
+  EXPECT_EQ(bookmarks::saveSections(ini(), sections, loaded.next), 3);
+  EXPECT_EQ(sorted(GetPrivateProfileSection("bookmark1", ini())), sorted(sections[0]));
+  EXPECT_EQ(sorted(GetPrivateProfileSection("bookmark2", ini())), sorted(sections[1]));
+}
+
+TEST_F(BookmarkFile, SaveRemovesDroppedSectionsAndNumberZero) {
+  writeFile(ini(), "[bookmark0]\r\ntype=1\r\n" + section(1, "1", "One") + section(2, "1", "Two") +
+                       section(3, "1", "Three"));
+  const bookmarks::Loaded loaded = bookmarks::loadSections(ini(), "");
+  ASSERT_EQ(loaded.next, 4);
+  const std::vector<Section> kept{loaded.items[0].section, loaded.items[2].section};
+  EXPECT_EQ(bookmarks::saveSections(ini(), kept, loaded.next), 3);
+  EXPECT_EQ(GetPrivateProfileSection("bookmark2", ini()), loaded.items[2].section);
+  EXPECT_TRUE(GetPrivateProfileSection("bookmark3", ini()).empty());
+  EXPECT_TRUE(GetPrivateProfileSection("bookmark0", ini()).empty());
+}
+
+TEST_F(BookmarkFile, MissingOrDamagedFilesLoadAsNoBookmarks) {
+  EXPECT_TRUE(bookmarks::loadSections(ini(), "").items.empty());
+  writeFile(ini(), std::string("\0\0[bookmark1\r\ntype\r\n=1\n[[bookmark1]]]\r\ntype==\xff\r\n", 40));
+  const bookmarks::Loaded damaged = bookmarks::loadSections(ini(), "");
+  for (const auto& item : damaged.items) EXPECT_FALSE(item.bookmark.has_value());
+  EXPECT_TRUE(bookmarks::loadSections("/nonexistent/dir/skein.ini", "").items.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BookmarkFile, HandEditedSectionsCarriedOverDoNotStopTheSave) {
+  // Not shown (no name), with a line without a key and a key given twice.
+  writeFile(ini(), "[bookmark1]\r\ntype=1\r\n=stray\r\nhost=first\r\nhost=second\r\nport=70\r\n");
+  const bookmarks::Loaded loaded = bookmarks::loadSections(ini(), "");
+  ASSERT_EQ(loaded.items.size(), 1u);
+  EXPECT_FALSE(loaded.items[0].bookmark.has_value());
+  const std::vector<Section> sections{*bookmarks::sectionFromEntry("[D] New", "1\t/n\tn\t70"),
+                                      loaded.items[0].section};
+  EXPECT_EQ(bookmarks::saveSections(ini(), sections, loaded.next), 3);
+  std::string host;
+  GetPrivateProfileString("bookmark2", "host", "", host, 300, ini());
+  EXPECT_EQ(host, "first");
+  EXPECT_EQ(GetPrivateProfileSection("bookmark1", ini()), sections[0]) << "nothing of the old section";
+  EXPECT_EQ(bookmarks::loadSections(ini(), "").items.size(), 2u);
+}
+
+}  // namespace

@@ -1,0 +1,326 @@
+// Save as, Print, Find, Find Next, Cut, Copy and Paste from the frame's menu, on real
+// windows fetched from a scripted server.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QGuiApplication>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "browser/BrowserFixture.h"
+#include "support/Files.h"
+#include "support/Modal.h"
+#include "support/ScriptedServer.h"
+
+namespace {
+
+// Pages of a PDF as Qt writes it: one "/Type /Page" object per page.
+int pdfPages(const std::string& path) {
+  const QString pdf = QString::fromLatin1(QByteArray::fromStdString(readFile(path)));
+  return static_cast<int>(pdf.count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]"))));
+}
+
+struct PrintChoice {
+  int copies = 1;
+  QPrinter::PrintRange range = QPrinter::AllPages;
+  int from = 0;
+  int to = 0;
+};
+
+class DocumentCommands : public BrowserFixture {
+ protected:
+  void SetUp() override {
+    BrowserFixture::SetUp();
+    ASSERT_TRUE(dir.isValid());
+    app().GOPHWKDR = dir.path().toStdString();
+  }
+
+  // A text window whose view holds exactly text (lines ended by CR LF).
+  TLBoxConnect* textWindow(const std::string& text) {
+    ScriptedServer srv(ScriptedServer::Script("placeholder\r\n.\r\n"));
+    if (!srv.ok()) return nullptr;
+    TLBoxConnect* w = open('0', srv.host(), srv.portText(), "doc\r\n");
+    if (w == nullptr || w->FileBox == nullptr) return nullptr;
+    w->FileBox->SetText(text);
+    return w;
+  }
+
+  TLBoxConnect* menuWindow() {
+    ScriptedServer srv(ScriptedServer::Script("0About\t/about\t127.0.0.1\t70\r\n.\r\n"));
+    if (!srv.ok()) return nullptr;
+    return open('1', srv.host(), srv.portText(), "\r\n");
+  }
+
+  std::string selected(TLBoxConnect* w) const {
+    int s = 0;
+    int e = 0;
+    w->FileBox->GetSelection(s, e);
+    return w->FileBox->GetText().substr(static_cast<std::size_t>(s),
+                                        static_cast<std::size_t>(e - s));
+  }
+
+  // Answers the print dialog with a PDF file as the printer; notes the page limits shown.
+  modal::Action printToPdf(const PrintChoice& choice) {
+    return [this, choice](QWidget* widget) {
+      auto* dialog = qobject_cast<QPrintDialog*>(widget);
+      if (dialog == nullptr) return false;
+      offered = {dialog->minPage(), dialog->maxPage()};
+      QPrinter* printer = dialog->printer();
+      printer->setOutputFormat(QPrinter::PdfFormat);
+      printer->setOutputFileName(QString::fromStdString(pdf()));
+      printer->setCopyCount(choice.copies);
+      printer->setPrintRange(choice.range);
+      if (choice.range == QPrinter::PageRange) printer->setFromTo(choice.from, choice.to);
+      dialog->QDialog::accept();  // OK, without the dialog's widgets overriding the choice
+      return true;
+    };
+  }
+
+  std::string pdf() const { return dir.filePath("printout.pdf").toStdString(); }
+  std::string file(const char* name) const { return dir.filePath(name).toStdString(); }
+
+  QTemporaryDir dir;
+  std::pair<int, int> offered{-1, -1};
+};
+
+std::string numberedText(int count) {
+  std::string text;
+  for (int i = 1; i <= count; ++i) text += "line" + std::to_string(i) + "\r\n";
+  return text;
+}
+
+TEST_F(DocumentCommands, SaveAsWritesTheViewsLinesToTheChosenFile) {
+  TLBoxConnect* w = textWindow("abc\r\n\r\ndef\r\n");
+  ASSERT_NE(w, nullptr);
+  writeFile(file("saved.txt"), "old content that is longer than the new one\r\n");
+  modal::Answers answers({modal::chooseFile(file("saved.txt")), modal::press("Yes")});
+  frame->Command(cmd::SaveAs);
+  EXPECT_EQ(readFile(file("saved.txt")), "abc\r\n\r\ndef\r\n");
+  ASSERT_GE(answers.seen().size(), 1u);
+  EXPECT_EQ(answers.seen()[0].field, QDir(dir.path()).canonicalPath().toStdString() + "/")
+      << "the dialog opens in the working directory with no name proposed";
+  EXPECT_EQ(answers.unexpected(), 0u);
+  EXPECT_EQ(app().MEMOUT, 0) << "Save as leaves the overflow state alone";
+}
+
+TEST_F(DocumentCommands, SaveAsCancelledWritesNothingAndAFailureIsReported) {
+  TLBoxConnect* w = textWindow("abc\r\n");
+  ASSERT_NE(w, nullptr);
+  {
+    modal::Answers answers({modal::press("Cancel")});
+    frame->Command(cmd::SaveAs);
+    EXPECT_EQ(answers.seen().size(), 1u);
+  }
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 0);
+
+  // A file below a plain file can never be created, whoever runs the test.
+  writeFile(file("blocker"), "x");
+  const std::string impossible = file("blocker") + "/doc.txt";
+  modal::Answers answers({[impossible](QWidget* d) {
+                            auto* fd = qobject_cast<QFileDialog*>(d);
+                            auto* edit = fd != nullptr ? fd->findChild<QLineEdit*>() : nullptr;
+                            if (edit == nullptr) return false;
+                            edit->setText(QString::fromStdString(impossible));
+                            static_cast<QDialog*>(fd)->accept();
+                            return true;
+                          },
+                          modal::press("OK")});
+  frame->Command(cmd::SaveAs);
+  ASSERT_EQ(answers.seen().size(), 2u);
+  EXPECT_EQ(answers.seen()[1].text, "Couldn't save file");
+  EXPECT_EQ(answers.seen()[1].caption, "Sorry!");
+}
+
+// Enters the search text (line breaks included, as a paste would), sets the case box and
+// presses OK.
+modal::Action search(const std::string& text, bool caseSensitive) {
+  return [text, caseSensitive](QWidget* dialog) {
+    auto* box = dialog->findChild<QCheckBox*>();
+    auto* edit = dialog->findChild<QLineEdit*>();
+    if (box == nullptr || edit == nullptr) return false;
+    box->setChecked(caseSensitive);
+    edit->setText(QString::fromStdString(text));
+    return modal::press("OK")(dialog);
+  };
+}
+
+TEST_F(DocumentCommands, FindSelectsTheFirstMatchAndFindNextWalksOnWithoutWrapping) {
+  TLBoxConnect* w = textWindow("a gopher here\r\nand a gopher there\r\n");
+  ASSERT_NE(w, nullptr);
+  w->FileBox->SetSelection(20, 20);  // the caret past the first match
+  modal::Answers answers({search("gopher", false), modal::press("OK")});
+  frame->Command(cmd::Find);
+  int s = 0;
+  int e = 0;
+  w->FileBox->GetSelection(s, e);
+  EXPECT_EQ(s, 2);
+  EXPECT_EQ(e, 8);
+
+  frame->Command(cmd::FindNext);
+  w->FileBox->GetSelection(s, e);
+  EXPECT_EQ(s, 21);
+  EXPECT_EQ(e, 27);
+
+  frame->Command(cmd::FindNext);
+  ASSERT_EQ(answers.seen().size(), 2u);
+  EXPECT_EQ(answers.seen()[1].text, "Search string 'gopher' not found");
+  EXPECT_EQ(answers.seen()[1].caption, "Sorry!");
+  w->FileBox->GetSelection(s, e);
+  EXPECT_EQ(s, 21) << "the selection stays on the last match";
+  EXPECT_EQ(app().SEARCHTEMP.SearchText, "gopher");
+}
+
+TEST_F(DocumentCommands, FindHonoursTheCaseBoxAndNeverMatchesAcrossALineBreak) {
+  struct Case {
+    const char* name;
+    std::string text;
+    bool caseSensitive;
+    bool found;
+  };
+  const std::vector<Case> cases = {
+      {"case off finds other case", "gopher", false, true},
+      {"case on needs the same case", "gopher", true, false},
+      {"case on, same case", "Gopher", true, true},
+      {"across the line break", "end\r\nnext", false, false},
+      {"end of one line and start of the next", "endnext", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TLBoxConnect* w = textWindow("Gopher at the end\r\nnext line\r\n");
+    ASSERT_NE(w, nullptr);
+    modal::Answers answers({search(c.text, c.caseSensitive), modal::press("OK")});
+    frame->Command(cmd::Find);
+    EXPECT_EQ(answers.seen().size(), c.found ? 1u : 2u);
+    if (c.found) {
+      EXPECT_EQ(selected(w), "Gopher");
+    } else if (answers.seen().size() == 2) {
+      EXPECT_EQ(answers.seen()[1].text, "Search string '" + c.text + "' not found");
+    }
+    closeByUser(w);
+  }
+}
+
+TEST_F(DocumentCommands, FindNextBeforeAnyFindReportsTheEmptySearchText) {
+  TLBoxConnect* w = textWindow("some text\r\n");
+  ASSERT_NE(w, nullptr);
+  modal::Answers answers({modal::press("OK")});
+  frame->Command(cmd::FindNext);
+  ASSERT_EQ(answers.seen().size(), 1u);
+  EXPECT_EQ(answers.seen()[0].text, "Search string '' not found");
+
+  // Cancel in the dialog keeps the last search and searches nothing.
+  app().SEARCHTEMP.SearchText = "text";
+  modal::Answers cancelled({modal::type("other", "Cancel")});
+  frame->Command(cmd::Find);
+  EXPECT_EQ(cancelled.seen().size(), 1u);
+  EXPECT_EQ(app().SEARCHTEMP.SearchText, "text");
+}
+
+TEST_F(DocumentCommands, CutCopyAndPasteGoThroughTheClipboardAndChangeWhatIsSaved) {
+  TLBoxConnect* w = textWindow("hello world\r\n");
+  ASSERT_NE(w, nullptr);
+  w->FileBox->SetSelection(0, 5);
+  frame->Command(cmd::Copy);
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "hello");
+  EXPECT_EQ(w->FileBox->GetText(), "hello world\r\n");
+
+  w->FileBox->SetSelection(5, 11);
+  frame->Command(cmd::Cut);
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), " world");
+  EXPECT_EQ(w->FileBox->GetText(), "hello\r\n");
+
+  w->FileBox->SetSelection(0, 0);
+  frame->Command(cmd::Paste);
+  EXPECT_EQ(w->FileBox->GetText(), " worldhello\r\n");
+
+  modal::Answers answers({modal::chooseFile(file("edited.txt"))});
+  frame->Command(cmd::SaveAs);
+  EXPECT_EQ(readFile(file("edited.txt")), " worldhello\r\n");
+}
+
+TEST_F(DocumentCommands, DoNothingWithoutADocumentWindowActive) {
+  QGuiApplication::clipboard()->setText(QStringLiteral("clip"));
+  app().SEARCHTEMP.SearchText = "About";
+  const auto tryAll = [this] {
+    modal::Answers answers({});
+    for (int id : cmd::DocumentCommands) frame->Command(id);
+    EXPECT_TRUE(answers.seen().empty()) << "no dialog and no message";
+  };
+  {
+    SCOPED_TRACE("no window at all");
+    tryAll();
+  }
+  TLBoxConnect* doc = textWindow("About\r\n");
+  ASSERT_NE(doc, nullptr);
+  TLBoxConnect* menu = menuWindow();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(frame->ActiveChild(), menu);
+  {
+    SCOPED_TRACE("a menu window active");
+    tryAll();
+  }
+  EXPECT_EQ(doc->FileBox->GetText(), "About\r\n") << "the document behind it is untouched";
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "clip");
+  EXPECT_FALSE(std::filesystem::exists(pdf()));
+}
+
+TEST_F(DocumentCommands, PrintOffersThePagesAndPrintsTheChosenOnes) {
+  struct Case {
+    const char* name;
+    int lines;  // lines of text, each ended by CR LF
+    PrintChoice choice;
+    std::pair<int, int> offered;
+    int pages;
+  };
+  const std::vector<Case> cases = {
+      {"30 view lines, one page", 29, {}, {1, 1}, 1},
+      {"59 view lines fill one page", 58, {}, {1, 1}, 1},
+      // 60 view lines, the last of them the empty one after the last line end.
+      {"59 lines of text and their line end", 59, {}, {1, 2}, 1},
+      {"61 view lines, two pages", 60, {}, {1, 2}, 2},
+      {"150 lines, page 2 alone", 150, {1, QPrinter::PageRange, 2, 2}, {1, 3}, 1},
+      {"two copies, each a whole job", 60, {2, QPrinter::AllPages}, {1, 2}, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(pdf());
+    // The lines of text and the empty view line after the last line end.
+    TLBoxConnect* w = textWindow(numberedText(c.lines));
+    ASSERT_NE(w, nullptr);
+    offered = {-1, -1};
+    modal::Answers answers({printToPdf(c.choice)});
+    frame->Command(cmd::Print);
+    EXPECT_EQ(answers.used(), 1u);
+    EXPECT_EQ(offered, c.offered);
+    EXPECT_EQ(pdfPages(pdf()), c.pages);
+    closeByUser(w);
+  }
+}
+
+TEST_F(DocumentCommands, PrintsASelectionAndCancelPrintsNothing) {
+  TLBoxConnect* w = textWindow(numberedText(100));
+  ASSERT_NE(w, nullptr);
+  {
+    modal::Answers answers({modal::press("Cancel")});
+    frame->Command(cmd::Print);
+    EXPECT_EQ(answers.seen().size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(pdf()));
+  }
+  // The selection of two lines fits one page whatever the document's length.
+  w->FileBox->SetSelection(2, 14);
+  modal::Answers answers({printToPdf({1, QPrinter::Selection})});
+  frame->Command(cmd::Print);
+  EXPECT_EQ(pdfPages(pdf()), 1);
+}
+
+}  // namespace
