@@ -148,9 +148,11 @@ std::optional<Section> sectionFromEntry(std::string_view display, std::string_vi
 
 Loaded loadSections(const std::string& file, std::string_view tn3270) {
   Loaded loaded;
+  // The file is read once for all sections, not once per section.
+  const ProfileBatch text(file);
   int n = 1;
   for (; n <= MaxSections; ++n) {
-    Section section = GetPrivateProfileSection(sectionName(n), file);
+    Section section = text.GetSection(sectionName(n));
     if (sectionValue(section, "type").empty()) break;
     Loaded::Item item;
     item.bookmark = bookmarkFromSection(section, tn3270);
@@ -163,31 +165,36 @@ Loaded loadSections(const std::string& file, std::string_view tn3270) {
 
 int saveSections(const std::string& file, const std::vector<Section>& sections,
                  int previousNext) {
+  // Every change is made on the file's text in memory and written back once: one write to
+  // disk however many bookmarks move, and a crash or a full disk leaves the old file whole.
+  ProfileBatch batch(file);
+  if (!batch.ok()) return previousNext;
+  // A write the file's form refuses ends the save there; what was done until then is kept.
+  auto stopAt = [&](int at) { return batch.Commit() != 0 ? at : previousNext; };
   int n = 1;
   for (const Section& wanted : sections) {
     const std::string name = sectionName(n);
-    const Section current = GetPrivateProfileSection(name, file);
+    const Section current = batch.GetSection(name);
     if (!holdsExactly(current, wanted)) {
       // A hand-edited section with a key twice or a line without a key cannot be mended key
       // by key: it goes first, so nothing of it survives under the new bookmark.
-      if (!keysAreUnique(current) &&
-          WritePrivateProfileString(name.c_str(), nullptr, nullptr, file) == 0)
-        return n;
+      if (!keysAreUnique(current) && batch.Write(name.c_str(), nullptr, nullptr) == 0)
+        return stopAt(n);
       // Values are replaced in place and stale keys removed afterwards, never the section
-      // first: should a write fail half-way (a full disk), every section still holds a
-      // whole bookmark, and no gap hides the bookmarks after it from the next load.
+      // first: should a write be refused half-way, every section still holds a whole
+      // bookmark, and no gap hides the bookmarks after it from the next load.
       for (std::size_t i = 0; i < wanted.size(); ++i) {
         const auto& [key, value] = wanted[i];
         // A section carried over as it was read may hold a line "=value", which has no key
         // to write, or a key twice, of which readers see only the first.
         if (key.empty() || hasKey(wanted, key, i)) continue;
-        if (WritePrivateProfileString(name.c_str(), key.c_str(), value.c_str(), file) == 0) return n;
+        if (batch.Write(name.c_str(), key.c_str(), value.c_str()) == 0) return stopAt(n);
       }
       for (const auto& entry : current) {
         const std::string& key = entry.first;
         // A line "=value" has no key to remove; it means nothing to any reader.
         if (key.empty() || hasKey(wanted, key)) continue;
-        if (WritePrivateProfileString(name.c_str(), key.c_str(), nullptr, file) == 0) return n;
+        if (batch.Write(name.c_str(), key.c_str(), nullptr) == 0) return stopAt(n);
       }
     }
     ++n;
@@ -195,9 +202,9 @@ int saveSections(const std::string& file, const std::vector<Section>& sections,
   // The old sections beyond the new end, and the never-used number 0; only now, so a save
   // that failed above leaves bookmarks twice rather than not at all.
   for (int old = previousNext - 1; old >= n; --old)
-    if (WritePrivateProfileString(sectionName(old).c_str(), nullptr, nullptr, file) == 0) return n;
-  WritePrivateProfileString(sectionName(0).c_str(), nullptr, nullptr, file);
-  return n;
+    if (batch.Write(sectionName(old).c_str(), nullptr, nullptr) == 0) return stopAt(n);
+  batch.Write(sectionName(0).c_str(), nullptr, nullptr);
+  return stopAt(n);
 }
 
 }  // namespace bookmarks

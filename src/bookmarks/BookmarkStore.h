@@ -70,9 +70,9 @@ Loaded loadSections(const std::string& file, std::string_view tn3270);
 // the old sections up to `previousNext` (the first number a load did not read) and section
 // 0; sections past previousNext are left alone unless a new number reaches them, and a
 // section written anew keeps none of its old keys. A section that already holds what it
-// should is not rewritten. Returns N + 1, the counter after the save. Stops at the first
-// write the file refuses (a full disk, no permission); every section then still holds one
-// whole bookmark.
+// should is not rewritten. Returns N + 1, the counter after the save. The file is replaced
+// once, atomically: when that fails (a full disk, no permission) it keeps its old content
+// whole and the result is previousNext.
 int saveSections(const std::string& file, const std::vector<Section>& sections,
                  int previousNext);
 

@@ -359,6 +359,36 @@ int WritePrivateProfileString(const char* section, const char* key, const char* 
   return replaceFile(file, *updated) ? 1 : 0;
 }
 
+ProfileBatch::ProfileBatch(std::string file) : file_(std::move(file)) {
+  if (file_.empty()) return;
+  const ReadResult read = readFile(file_, original_);
+  readable_ = read != ReadResult::Failed;
+  existed_ = read == ReadResult::Ok;
+  content_ = original_;
+}
+
+std::vector<std::pair<std::string, std::string>> ProfileBatch::GetSection(
+    const std::string& section) const {
+  return profile::sectionEntries(content_, section);
+}
+
+int ProfileBatch::Write(const char* section, const char* key, const char* value) {
+  if (!readable_) return 0;
+  std::optional<std::string> updated = profile::applyWrite(content_, section, key, value);
+  if (!updated) return 0;
+  content_ = std::move(*updated);
+  return 1;
+}
+
+int ProfileBatch::Commit() {
+  if (!readable_) return 0;
+  if (existed_ ? content_ == original_ : content_.empty()) return 1;
+  if (!replaceFile(file_, content_)) return 0;
+  original_ = content_;
+  existed_ = true;
+  return 1;
+}
+
 std::vector<std::pair<std::string, std::string>> GetPrivateProfileSection(
     const std::string& section, const std::string& file) {
   std::string content;

@@ -36,6 +36,29 @@ int WritePrivateProfileString(const char* section, const char* key, const char* 
 std::vector<std::pair<std::string, std::string>> GetPrivateProfileSection(
     const std::string& section, const std::string& file);
 
+// Several reads and writes of one settings file made in memory and written back in one
+// atomic replacement: a save of many keys then costs one write to disk, and a crash or a
+// full disk leaves either the whole old file or the whole new one.
+class ProfileBatch {
+ public:
+  explicit ProfileBatch(std::string file);
+  // False when the file exists but could not be read; Commit then never replaces it.
+  bool ok() const { return readable_; }
+  // As GetPrivateProfileSection, on the batch's current text.
+  std::vector<std::pair<std::string, std::string>> GetSection(const std::string& section) const;
+  // As WritePrivateProfileString, on the batch's current text: 1 done, 0 refused.
+  int Write(const char* section, const char* key, const char* value);
+  // Writes the text back when it changed. 1 on success (or nothing to write), 0 on failure.
+  int Commit();
+
+ private:
+  std::string file_;
+  std::string original_;
+  std::string content_;
+  bool existed_ = false;
+  bool readable_ = false;
+};
+
 // The text operations behind the file operations, as pure functions of the file's content.
 namespace profile {
 

@@ -333,3 +333,54 @@ TEST_F(ProfileFile, ReadOnlyFileIsNeverReplaced) {
   ASSERT_EQ(stat(file.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0444u);
 }
+
+namespace {
+
+// Many writes made in one batch reach the file in one replacement, with the same result as
+// the same writes made one by one, and reads in the batch see the writes before them.
+TEST_F(ProfileFile, BatchGivesTheSameFileAsSingleWritesInOneReplacement) {
+  const std::string start = "; mine\r\n[bookmark1]\r\ntype=1\r\nname=Old\r\n[other]\r\nx=1\r\n";
+  const std::string single = path("single.ini");
+  const std::string batched = path("batched.ini");
+  writeFile(single, start);
+  writeFile(batched, start);
+
+  struct Op {
+    const char* section;
+    const char* key;
+    const char* value;
+  };
+  const Op ops[] = {{"bookmark1", "name", "New"},   {"bookmark2", "type", "0"},
+                    {"bookmark2", "name", "Two"},   {"bookmark1", "path", nullptr},
+                    {"other", nullptr, nullptr},    {"bookmark3", "host", "h"}};
+  for (const Op& op : ops) ASSERT_EQ(WritePrivateProfileString(op.section, op.key, op.value, single), 1);
+
+  struct stat before {};
+  ASSERT_EQ(stat(batched.c_str(), &before), 0);
+  ProfileBatch batch(batched);
+  ASSERT_TRUE(batch.ok());
+  for (const Op& op : ops) ASSERT_EQ(batch.Write(op.section, op.key, op.value), 1);
+  EXPECT_EQ((batch.GetSection("bookmark2")),
+            (std::vector<std::pair<std::string, std::string>>{{"type", "0"}, {"name", "Two"}}));
+  EXPECT_EQ(readFile(batched), start) << "nothing reaches the file before the commit";
+  ASSERT_EQ(batch.Commit(), 1);
+  EXPECT_EQ(readFile(batched), readFile(single));
+  struct stat after {};
+  ASSERT_EQ(stat(batched.c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino) << "replaced as a whole, not written in place";
+}
+
+TEST_F(ProfileFile, BatchOnAFileItCannotReadNeverReplacesIt) {
+  // A folder where the file should be cannot be read as a settings file.
+  const std::string notAFile = path("dir.ini");
+  ASSERT_EQ(mkdir(notAFile.c_str(), 0700), 0);
+  ProfileBatch batch(notAFile);
+  EXPECT_FALSE(batch.ok());
+  EXPECT_EQ(batch.Write("s", "k", "v"), 0);
+  EXPECT_EQ(batch.Commit(), 0);
+  struct stat st {};
+  ASSERT_EQ(stat(notAFile.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
+}  // namespace
