@@ -61,9 +61,11 @@ void TMainWindow::QBSetBook() {
     return;
   }
   // Found before anything is added: an entry without a record would shift every later
-  // bookmark onto the wrong site.
-  const char* record = recordAt(*menuWindow->ServerSites, menuWindow->ListBox->GetSelIndex());
-  if (record == nullptr) return;
+  // bookmark onto the wrong site. Copied, since the name dialog's modal loop may close the
+  // menu window and its records with it.
+  const char* found = recordAt(*menuWindow->ServerSites, menuWindow->ListBox->GetSelIndex());
+  if (found == nullptr) return;
+  const std::string record = found;
 
   const std::string tag = TheStr.substr(0, std::min(TheStr.size(), bookmarks::TagLen));
   const std::string proposed = TheStr.size() > bookmarks::TagLen ? TheStr.substr(bookmarks::TagLen) : "";
@@ -81,7 +83,7 @@ void TMainWindow::QBSetBook() {
     MessageBox(this, BookmarksFull, "Sorry!", MB_OK);
     return;
   }
-  BookMark->BookSites->Add(record, static_cast<int>(limits::SiteRecordMax));
+  BookMark->BookSites->Add(record.c_str(), static_cast<int>(limits::SiteRecordMax));
 }
 
 void TMainWindow::QBDeleBook() {

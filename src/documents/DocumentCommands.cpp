@@ -28,6 +28,12 @@ TFileEd* targetView(const TMainWindow& frame) {
   return window->FileBox;
 }
 
+// Whether the view a command started on is still the target after a modal dialog, whose
+// loop may have closed its window; only the pointer's value is compared, never followed.
+bool stillTarget(const TMainWindow& frame, const TFileEd* view) {
+  return targetView(frame) == view;
+}
+
 int runDialog(TWindowsObject* owner, std::unique_ptr<TDialog> dialog) {
   TApplication* application = owner->GetApplication();
   return application != nullptr ? application->ExecDialog(dialog.release())
@@ -62,6 +68,7 @@ void TMainWindow::SaveAsFile() {
   enterWorkingDirectory(app().GOPHWKDR);
   if (runDialog(this, std::make_unique<TFileDialog>(this, TempName)) != IDOK || TempName.empty())
     return;
+  if (!stillTarget(*this, view)) return;
   // What the view holds goes out whole, however long its lines. A file cut short by a full
   // disk is reported like one that could not be made: the user must not trust it.
   if (writeViewLines(viewLines(*view), TempName) != ViewWrite::Written)
@@ -81,6 +88,7 @@ void TMainWindow::QBPrintFile() {
   pd.nMinPage = range.minPage;
   pd.nMaxPage = range.maxPage;
   if (PrintDlg(pd) == 0 || pd.nCopies <= 0 || pd.hDC == nullptr) return;
+  if (!stillTarget(*this, view)) return;
 
   // The pages are the same for every copy.
   std::vector<PrintPage> pages;
@@ -132,6 +140,7 @@ void TMainWindow::QBFind() {
   if (runDialog(window, std::make_unique<TSearchDialog>(window, search.SearchText,
                                                          search.CaseSensitive)) != IDOK)
     return;
+  if (!stillTarget(*this, view)) return;
   findFrom(*this, *view, 0);
 }
 

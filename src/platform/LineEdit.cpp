@@ -11,18 +11,24 @@
 
 namespace {
 
+// The length of a field's text as GetText hands it back: UTF-8 bytes.
+qsizetype storedLength(const QString& text) { return text.toUtf8().size(); }
+
 // Refuses an edit that makes the text longer than the limit. A longer text that the program
 // set stays as it is, and the user may still shorten it; QLineEdit's own maximum length
-// would cut it the moment it is shown.
+// would cut it the moment it is shown. The limit counts the bytes the text is read back as,
+// so letters beyond ASCII cannot be typed past what a Save keeps.
 class LengthLimit : public QValidator {
  public:
   LengthLimit(int limit, QLineEdit* edit) : QValidator(edit), limit_(limit) {
     QObject::connect(edit, &QLineEdit::textChanged, this,
-                     [this](const QString& text) { before_ = text.size(); });
+                     [this](const QString& text) { before_ = storedLength(text); });
   }
 
   State validate(QString& input, int&) const override {
-    if (programmatic_ || input.size() <= limit_ || input.size() <= before_) return Acceptable;
+    if (programmatic_) return Acceptable;
+    const qsizetype length = storedLength(input);
+    if (length <= limit_ || length <= before_) return Acceptable;
     return Invalid;
   }
 

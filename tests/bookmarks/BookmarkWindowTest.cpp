@@ -213,6 +213,29 @@ TEST_F(BookmarkWindow, SetAndDeleteSayWhyTheyCannotAct) {
   EXPECT_TRUE(none.seen().empty());
 }
 
+// The name dialog runs a modal loop: the menu window whose entry is being bookmarked may go
+// away meanwhile, and the bookmark must still get that entry's site.
+TEST_F(BookmarkWindow, SetBookmarkKeepsTheSiteWhenTheMenuClosesDuringTheNameDialog) {
+  ScriptedServer menuServer{ScriptedServer::Script("1Sub\t/sub\t127.0.0.1\t70\r\n")};
+  ASSERT_TRUE(menuServer.ok());
+  TBookMark* w = openBookmarks();
+  ASSERT_NE(w, nullptr);
+  TLBoxConnect* menu = open('1', menuServer.host(), menuServer.portText(), "\r\n");
+  ASSERT_NE(menu, nullptr);
+  frame->mdiArea()->setActiveSubWindow(menu->subWindow());
+  ASSERT_GE(menu->ListBox->SetSelIndex(0), 0);
+  modal::Action typeName = modal::type("Kept");
+  modal::Answers answers({[&](QWidget* dialog) {
+    menu->CloseWindow();
+    runDeferredDeletes();
+    return typeName(dialog);
+  }});
+  frame->Command(cmd::SetBookmark);
+  EXPECT_EQ(answers.used(), 1u);
+  EXPECT_EQ(shown(w), (std::vector<std::string>{"[D] Kept"}));
+  EXPECT_EQ(sites(w), (std::vector<std::string>{"1\t/sub\t127.0.0.1\t70"}));
+}
+
 TEST_F(BookmarkWindow, ResizingStretchesTheListBelowTheClientArea) {
   TBookMark* w = openBookmarks();
   ASSERT_NE(w, nullptr);

@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -321,6 +322,37 @@ TEST_F(DocumentCommands, PrintsASelectionAndCancelPrintsNothing) {
   modal::Answers answers({printToPdf({1, QPrinter::Selection})});
   frame->Command(cmd::Print);
   EXPECT_EQ(pdfPages(pdf()), 1);
+}
+
+// The dialogs run modal loops: should the document's window go away meanwhile, the command
+// must not reach for its view.
+TEST_F(DocumentCommands, ADocumentClosedDuringTheDialogIsLeftAlone) {
+  struct Case {
+    const char* name;
+    int command;
+    std::function<modal::Action()> answer;
+  };
+  const std::vector<Case> cases = {
+      {"Save as", cmd::SaveAs,
+       [this] { return modal::chooseFile(file("late.txt")); }},
+      {"Print", cmd::Print, [this] { return printToPdf({}); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TLBoxConnect* w = textWindow("a gopher here\r\n");
+    ASSERT_NE(w, nullptr);
+    modal::Action answer = c.answer();
+    modal::Answers answers({[&](QWidget* dialog) {
+                              w->CloseWindow();
+                              runDeferredDeletes();
+                              return answer(dialog);
+                            },
+                            modal::press("OK")});
+    frame->Command(c.command);
+    EXPECT_EQ(answers.used(), 1u) << "no message after the dialog";
+    EXPECT_FALSE(std::filesystem::exists(file("late.txt")));
+    EXPECT_FALSE(std::filesystem::exists(pdf()));
+  }
 }
 
 }  // namespace

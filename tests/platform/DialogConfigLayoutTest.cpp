@@ -206,6 +206,8 @@ TEST(DialogControls, LineEditTypingStopsAtItsLimitButLongerTextIsShownWhole) {
           return true;
         }},
        "123", "123"},
+      {"letters beyond ASCII stop where their bytes fill the field", "",
+       {typeInto(131, "\xc3\xa9\xc3\xa9\xc3\xa9")}, "\xc3\xa9\xc3\xa9", "\xc3\xa9\xc3\xa9"},
   };
   for (const Case& c : cases) {
     TDialog dialog(nullptr, "DIALOG_1");
