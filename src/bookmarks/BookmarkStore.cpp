@@ -11,14 +11,7 @@ namespace bookmarks {
 
 namespace {
 
-char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool sameKey(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (asciiLower(a[i]) != asciiLower(b[i])) return false;
-  return true;
-}
+using profile::sameName;
 
 bool endsField(char c) { return c == '\0' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -46,7 +39,7 @@ void cutTo(std::string& s, std::size_t size) {
 // Whether one of the first `count` entries of the section has this key.
 bool hasKey(const Section& section, std::string_view key, std::size_t count = SIZE_MAX) {
   for (std::size_t i = 0; i < section.size() && i < count; ++i)
-    if (sameKey(section[i].first, key)) return true;
+    if (sameName(section[i].first, key)) return true;
   return false;
 }
 
@@ -63,7 +56,7 @@ bool holdsExactly(const Section& current, const Section& wanted) {
   for (const auto& [key, value] : wanted) {
     bool found = false;
     for (const auto& entry : current)
-      if (sameKey(entry.first, key) && entry.second == value) found = true;
+      if (sameName(entry.first, key) && entry.second == value) found = true;
     if (!found) return false;
   }
   return true;
@@ -75,7 +68,7 @@ std::string sectionName(int n) { return "bookmark" + std::to_string(n); }
 
 std::string sectionValue(const Section& section, std::string_view key) {
   for (const auto& [name, value] : section) {
-    if (!sameKey(name, key)) continue;
+    if (!sameName(name, key)) continue;
     return value.substr(0, std::min(value.size(), ValueMax));
   }
   return {};

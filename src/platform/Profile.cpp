@@ -20,14 +20,7 @@ std::string_view trimBlanks(std::string_view s) {
   return s;
 }
 
-char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool sameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (asciiLower(a[i]) != asciiLower(b[i])) return false;
-  return true;
-}
+using profile::sameName;
 
 enum class LineKind { Other, Section, Key };
 
@@ -198,6 +191,14 @@ bool replaceFile(const std::string& path, std::string_view content) {
 }  // namespace
 
 namespace profile {
+
+bool sameName(std::string_view a, std::string_view b) {
+  auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (lower(a[i]) != lower(b[i])) return false;
+  return true;
+}
 
 std::optional<std::string> findValue(std::string_view text, std::string_view section,
                                      std::string_view key) {

@@ -61,6 +61,8 @@ class ProfileBatch {
 
 // The text operations behind the file operations, as pure functions of the file's content.
 namespace profile {
+// Section and key names match without regard to (ASCII) case.
+bool sameName(std::string_view a, std::string_view b);
 
 // A settings file larger than this is not read (and so not rewritten): it cannot be ours.
 inline constexpr std::size_t MaxFileSize = 16u * 1024u * 1024u;
