@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -128,7 +129,12 @@ QDialog* TDialog::makeLayoutDialog(QWidget* parentWidget) {
     if (auto* label = qobject_cast<QLabel*>(w); label != nullptr && c.labelFor != 0)
       labels.emplace_back(label, c.labelFor);
     const auto at = dialogunits::toPixels(c.x, c.y, c.w, c.h, base);
-    w->setGeometry(at.x, at.y, at.w, at.h);
+    int height = at.h;
+    // Today's fonts are wider than the ones the layout was measured with: a label whose text
+    // wraps grows downward into the gap below it rather than lose its second line.
+    if (auto* label = qobject_cast<QLabel*>(w); label != nullptr && label->wordWrap())
+      height = std::max(height, label->heightForWidth(at.w));
+    w->setGeometry(at.x, at.y, at.w, height);
     if (auto* button = qobject_cast<QPushButton*>(w)) {
       const int id = c.id;
       QObject::connect(button, &QPushButton::clicked, dialog, [this, id] {
@@ -177,7 +183,7 @@ int TDialog::Execute() {
   auto* dialog = qobject_cast<QDialog*>(HWindow());
   if (dialog == nullptr) return IDCANCEL;
   dialog->setModal(true);
-  const int code = dialog->exec();
+  const int code = execModal(*dialog);
   const int result = code == QDialog::Accepted   ? IDOK
                      : code == QDialog::Rejected ? IDCANCEL
                                                  : code;

@@ -19,7 +19,7 @@ int MessageBox(TWindowsObject* owner, const std::string& text, const std::string
   // Server texts may contain '<': never let Qt guess rich text.
   box.setTextFormat(Qt::PlainText);
   if (yesNo) box.setDefaultButton(QMessageBox::Yes);
-  const int answer = box.exec();
+  const int answer = execModal(box);
   if (!yesNo) return IDOK;
   return answer == QMessageBox::Yes ? IDYES : IDNO;
 }

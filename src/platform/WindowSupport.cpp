@@ -1,10 +1,13 @@
 #include "platform/WindowSupport.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QStringDecoder>
 #include <cstdlib>
 
@@ -161,4 +164,11 @@ QIcon iconResource(std::string_view name) {
   QIcon icon(QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())));
   if (!icon.isNull() && !icon.pixmap(32, 32).isNull()) return icon;
   return drawnIcon();
+}
+
+int execModal(QDialog& dialog) {
+  const QPointer<QWidget> before = QApplication::activeWindow();
+  const int code = dialog.exec();
+  if (before != nullptr && before->isVisible()) before->activateWindow();
+  return code;
 }

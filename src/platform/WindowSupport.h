@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the window classes of the platform layer; not for the program's own code.
 
+#include <QDialog>
 #include <QEvent>
 #include <QFont>
 #include <QIcon>
@@ -35,6 +36,10 @@ QObject* hookEvent(QObject* target, QEvent::Type type, std::function<bool(QEvent
 
 // Text from a server or a file: UTF-8 where it is valid UTF-8, otherwise Latin-1.
 QString decodeServerText(std::string_view bytes);
+
+// Runs a modal loop and then gives the keyboard back to the window that was active before
+// it, so F3 and other keys reach the frame again without a click.
+int execModal(QDialog& dialog);
 // A fixed-pitch font from a LOGFONT: its face where installed, else the system's monospace font.
 QFont fixedFontFrom(const LOGFONT& lf);
 // The icon resource of that name, drawn by hand when its picture cannot be loaded.
