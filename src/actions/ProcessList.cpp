@@ -17,11 +17,8 @@ namespace {
 constexpr int EntryTextMax = 4096;
 
 void openInNewWindow(TMainWindow& frame, signed char itemFlag) {
-  AppState& s = app();
-  s.ITEMFLAG = itemFlag;
-  s.BOOKWINDOW = 0;
-  TMainWindow* target = s.CALLWINDOW ? s.CALLWINDOW : &frame;
-  target->CreateChild();
+  app().ITEMFLAG = itemFlag;
+  openPendingRequest(frame);
 }
 }  // namespace
 

@@ -20,6 +20,10 @@ std::string searchRequest(std::string_view selector, std::string_view words);
 // The CSO query line for a name exactly as typed, ended by a single LF.
 std::string csoRequest(std::string_view name);
 
+// Opens a browser window for the pending request (HOST, PORT, COMD, TITLE, ITEMFLAG): the
+// window fetches it while the frame creates it.
+void openPendingRequest(TMainWindow& frame);
+
 // Asks for search words and opens the result menu in a new browser window.
 void runSearchQuery(TMainWindow& frame);
 

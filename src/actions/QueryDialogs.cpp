@@ -9,14 +9,14 @@
 namespace {
 // The most characters the query field takes.
 constexpr int QueryFieldMax = static_cast<int>(limits::QueryLen);
+}  // namespace
 
-void openAnswer(TMainWindow& frame) {
+void openPendingRequest(TMainWindow& frame) {
   AppState& s = app();
   s.BOOKWINDOW = 0;
   TMainWindow* target = s.CALLWINDOW ? s.CALLWINDOW : &frame;
   target->CreateChild();
 }
-}  // namespace
 
 void runSearchQuery(TMainWindow& frame) {
   AppState& s = app();
@@ -26,7 +26,7 @@ void runSearchQuery(TMainWindow& frame) {
   if (askForText(frame, queries::SearchCaption, queries::SearchPrompt, buffer, QueryFieldMax) != IDOK)
     return;
   s.COMD = searchRequest(s.COMD, buffer);
-  openAnswer(frame);
+  openPendingRequest(frame);
 }
 
 void runCsoQuery(TMainWindow& frame) {
@@ -38,5 +38,5 @@ void runCsoQuery(TMainWindow& frame) {
   s.ITEMFLAG = '2';
   // The item's selector plays no part in a CSO query.
   s.COMD = csoRequest(buffer);
-  openAnswer(frame);
+  openPendingRequest(frame);
 }

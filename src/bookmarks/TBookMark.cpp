@@ -118,11 +118,7 @@ void TBookMark::HandleListBox(int notifyCode) {
 
 void TBookMark::WMSize() {
   TWindow::WMSize();
-  const TRect r = GetClientRect();
-  const int w = r.right - r.left;
-  const int h = r.bottom - r.top;
-  if (TMainWindow* frame = app().CALLWINDOW) frame->UpdateWindow();
-  if (TWindowsObject* last = GetLastChild()) last->SetWindowPos(0, 0, w, h + ExtraHeight);
+  CoverWithLastChild(ExtraHeight);
 }
 
 void TBookMark::WMClose() { CloseWindow(); }

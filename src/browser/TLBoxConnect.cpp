@@ -208,11 +208,7 @@ void TLBoxConnect::HandleListBox(int notifyCode) {
 
 void TLBoxConnect::WMSize() {
   TWindow::WMSize();
-  const TRect r = GetClientRect();
-  const int rw = r.right - r.left;
-  const int rh = r.bottom - r.top;
-  if (TMainWindow* frame = app().CALLWINDOW) frame->UpdateWindow();
-  if (TWindowsObject* last = GetLastChild()) last->SetWindowPos(0, 0, rw, rh + ExtraHeight);
+  CoverWithLastChild(ExtraHeight);
 }
 
 void TLBoxConnect::WMClose() { CloseWindow(); }

@@ -81,3 +81,10 @@ QWidget* TWindow::makeWidget(QWidget* parentWidget) {
 }
 
 void TWindow::CloseWindow() { TWindowsObject::CloseWindow(); }
+
+void TWindow::CoverWithLastChild(int extraHeight) {
+  const TRect r = GetClientRect();
+  if (TWindowsObject* frame = Parent()) frame->UpdateWindow();
+  if (TWindowsObject* last = GetLastChild())
+    last->SetWindowPos(0, 0, r.right - r.left, r.bottom - r.top + extraHeight);
+}

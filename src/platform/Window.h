@@ -147,6 +147,11 @@ class TWindow : public TWindowsObject {
   // it in the frame's MDI client; GetClientRect is the area inside it.
   QMdiSubWindow* subWindow() const;
 
+  // The list windows' layout: the last child made (the content control, or the notice once
+  // that is gone) covers the client area and extraHeight pixels more, so its bottom border
+  // stays out of sight.
+  void CoverWithLastChild(int extraHeight);
+
  protected:
   QWidget* makeWidget(QWidget* parentWidget) override;
   QWidget* parentWidgetForChildren() const override;
