@@ -68,7 +68,7 @@ void TMainWindow::ProcessList(TListBox* ProList, WordList* ProSite) {
       break;
     case ItemKind::Telnet:
     case ItemKind::Tn3270:
-      startTerminalSession(*this, upperType(r.type));
+      startTerminalSession(*this, upperType(r.type), r.portField);
       break;
     case ItemKind::Binary:
       retrieveBinary(*this);

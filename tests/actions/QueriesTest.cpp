@@ -45,6 +45,38 @@ TEST_F(Queries, SearchSendsSelectorTabWordsAndListsTheResult) {
   }
 }
 
+TEST_F(Queries, RequestsCarryOneLineWhateverIsPastedOrTyped) {
+  // Text copied from a document may hold line ends: the server must never receive more than
+  // the one request line, or a CSO server would run the rest as further commands.
+  const struct {
+    const char* name;
+    char type;
+    bool pasted;
+    std::string text;
+    std::string request;
+  } cases[] = {
+      {"search, pasted lines", '7', true, "alpha\tbeta\r\ngamma", "/s\talpha beta\r\n"},
+      {"search, pasted LF", '7', true, "one\ntwo\n", "/s\tone\r\n"},
+      {"search, pasted lone CR", '7', true, "one\rtwo", "/s\tone\r\n"},
+      {"search, pasted line end first", '7', true, "\r\nlater", "/s\t\r\n"},
+      {"search, pasted TAB", '7', true, "a\tb\tc", "/s\ta b c\r\n"},
+      {"search, typed blanks", '7', false, "  two  words ", "/s\t  two  words \r\n"},
+      {"CSO, pasted lines", '2', true, "alpha\tbeta\r\ngamma", "query alpha\tbeta return all \n"},
+      {"CSO, pasted LF", '2', true, "ada\nquit\n", "query ada return all \n"},
+      {"CSO, pasted lone CR", '2', true, "ada\rquit", "query ada return all \n"},
+      {"CSO, typed blanks", '2', false, " ada  lovelace ", "query  ada  lovelace  return all \n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ItemServer item(Script(c.type == '7' ? "0Found\t/f\th\t70\r\n" : "501:No matches.\r\n"));
+    ASSERT_TRUE(item.ok());
+    modal::Answers answers({c.pasted ? modal::paste(c.text) : modal::type(c.text)});
+    openEntry("[?] Query", record(c.type, "/s", item));
+    ASSERT_EQ(answers.seen().size(), 1u);
+    EXPECT_EQ(item.server.request(), c.request);
+  }
+}
+
 TEST_F(Queries, CancelledQueriesOpenNothing) {
   ItemServer item(Script("x"));
   ASSERT_TRUE(item.ok());

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
@@ -132,6 +133,18 @@ Action type(const std::string& text, const std::string& thenPress) {
         QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
       }
     }
+    return press(thenPress)(dialog);
+  };
+}
+
+Action paste(const std::string& text, const std::string& thenPress) {
+  return [text, thenPress](QWidget* dialog) {
+    auto* edit = dialog->findChild<QLineEdit*>();
+    if (edit == nullptr) return false;
+    edit->clear();
+    QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
     return press(thenPress)(dialog);
   };
 }

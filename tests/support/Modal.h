@@ -40,6 +40,9 @@ using Action = std::function<bool(QWidget* dialog)>;
 Action press(const std::string& buttonText);
 // Types text into the edit field key by key (so its limit applies), then presses thenPress.
 Action type(const std::string& text, const std::string& thenPress = "OK");
+// Puts text on the clipboard and pastes it into the edit field with Ctrl+V, then presses
+// thenPress.
+Action paste(const std::string& text, const std::string& thenPress = "OK");
 // In a file dialog, enters path as the chosen file and confirms; a question that follows
 // (replace an existing file?) is the next dialog and takes the next action.
 Action chooseFile(const std::string& path);
