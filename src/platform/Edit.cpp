@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "app/AppState.h"
+#include "platform/ShownText.h"
 #include "platform/TextCut.h"
 #include "platform/WindowSupport.h"
 
@@ -37,16 +38,6 @@ constexpr std::size_t kNoLine = static_cast<std::size_t>(-1);
 constexpr std::size_t kLineEndSize = 2;  // CR LF
 // Windows edit controls put tab stops every eight average characters.
 constexpr int kTabColumns = 8;
-
-// Qt would turn CR and a few separators into line breaks of its own, and most control bytes
-// show as nothing at all; their control pictures keep one shown character per character, so
-// the widget's lines stay our lines.
-QChar shownChar(char16_t u) {
-  if (u < 0x20 && u != u'\t') return QChar(char16_t(0x2400 + u));
-  if (u == 0x7F) return QChar(char16_t(0x2421));
-  if (u == 0x2028 || u == 0x2029 || u == 0xFDD0 || u == 0xFDD1) return QChar(char16_t(0xFFFD));
-  return QChar(u);
-}
 
 QString decodeLine(std::string_view raw) {
   const auto size = static_cast<qsizetype>(raw.size());
@@ -60,11 +51,10 @@ QString decodeLine(std::string_view raw) {
   } else {
     s = QString::fromLatin1(raw.data(), size);
   }
-  for (QChar& c : s) {
-    const char16_t u = c.unicode();
-    if (u < 0x20 || u == 0x7F || u == 0x2028 || u == 0x2029 || u == 0xFDD0 || u == 0xFDD1)
-      c = shownChar(u);
-  }
+  // Qt would turn CR and a few separators into line breaks of its own, most control bytes
+  // show as nothing, and direction overrides would reorder the text: each shows as a mark
+  // of its own instead, so the widget's lines stay our lines, one column a character.
+  showInvisibles(s, true);
   return s;
 }
 

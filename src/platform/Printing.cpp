@@ -9,6 +9,7 @@
 #include <QPrinter>
 #include <algorithm>
 
+#include "platform/ShownText.h"
 #include "platform/Window.h"
 #include "platform/WindowSupport.h"
 
@@ -113,8 +114,10 @@ int TextOut(TPrinterDC* dc, int x, int y, const std::string& text, int count) {
   if (!d.useSheet()) return 0;
   const std::size_t n = std::min(text.size(), static_cast<std::size_t>(count));
   const QFontMetricsF metrics(d.painter.font(), d.printer.get());
-  d.painter.drawText(QPointF(x, y + metrics.ascent()),
-                     decodeServerText(std::string_view(text).substr(0, n)));
+  // Shown on paper as in the view: control and direction characters as their marks.
+  QString shown = decodeServerText(std::string_view(text).substr(0, n));
+  showInvisibles(shown, true);
+  d.painter.drawText(QPointF(x, y + metrics.ascent()), shown);
   return 1;
 }
 
