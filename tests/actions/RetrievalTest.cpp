@@ -234,18 +234,20 @@ TEST_F(Images, UnsafeNamesWriteNothingAndStartNoViewer) {
   EXPECT_EQ(app().DELEFILE, 0);
 }
 
+// Where a full disk shows: blocks that no longer fit fail as they are written; a small file
+// waits in the stream's buffer, and only its close finds the disk full.
+struct FullDiskCase {
+  const char* name;
+  std::size_t size;  // bytes of the file sent
+  rlim_t room;       // bytes the disk takes
+};
+constexpr FullDiskCase FullDiskCases[] = {
+    {"a write fails", 200'000, 16'384},
+    {"the close fails", 300, 100},
+};
+
 TEST_F(Images, FullDiskEndsTheTransferWithAMessageAndStartsNoViewer) {
-  const struct {
-    const char* name;
-    std::size_t size;  // bytes of the image
-    rlim_t room;       // bytes the disk takes
-  } cases[] = {
-      // Blocks that no longer fit fail as they are written.
-      {"a write fails", 200'000, 16'384},
-      // A small image waits in the stream's buffer: only its close finds the disk full.
-      {"the close fails", 300, 100},
-  };
-  for (const auto& c : cases) {
+  for (const FullDiskCase& c : FullDiskCases) {
     SCOPED_TRACE(c.name);
     ItemServer item{Script("GIF89a" + binaryData(c.size - 6))};
     ASSERT_TRUE(item.ok());
@@ -266,16 +268,8 @@ TEST_F(Images, FullDiskEndsTheTransferWithAMessageAndStartsNoViewer) {
 }
 
 TEST_F(Retrieval, FullDiskDuringADownloadKeepsTheOldFileAndSaysSo) {
-  const struct {
-    const char* name;
-    std::size_t size;
-    rlim_t room;
-  } cases[] = {
-      {"a write fails", 200'000, 16'384},
-      {"the close fails", 300, 100},
-  };
   const std::string chosen = workPath("kept.bin");
-  for (const auto& c : cases) {
+  for (const FullDiskCase& c : FullDiskCases) {
     SCOPED_TRACE(c.name);
     std::ofstream(chosen) << "the user's own file";
     ItemServer item{Script(binaryData(c.size))};
