@@ -7,7 +7,7 @@
 #include "platform/Types.h"
 
 namespace {
-// The most characters the query field takes.
+// The most bytes the query field takes.
 constexpr int QueryFieldMax = static_cast<int>(limits::QueryLen);
 }  // namespace
 
@@ -23,7 +23,10 @@ void runSearchQuery(TMainWindow& frame) {
   s.ITEMFLAG = '1';
   // Each search starts with an empty field: an earlier query is never proposed.
   std::string buffer;
-  if (askForText(frame, queries::SearchCaption, queries::SearchPrompt, buffer, QueryFieldMax) != IDOK)
+  // A TAB in the words would open a further field of the request: the field shows it as the
+  // blank it is sent as.
+  if (askForText(frame, queries::SearchCaption, queries::SearchPrompt, buffer, QueryFieldMax,
+                 FieldTabs::AsBlanks) != IDOK)
     return;
   s.COMD = searchRequest(s.COMD, buffer);
   openPendingRequest(frame);
