@@ -224,6 +224,24 @@ std::vector<std::pair<std::string, std::string>> sectionEntries(std::string_view
   return entries;
 }
 
+std::vector<Block> splitBlocks(std::string_view text) {
+  const std::vector<Line> lines = splitLines(text);
+  std::vector<Block> blocks(1);
+  const char* start = text.data();
+  auto close = [&](const char* end) { blocks.back().text = std::string_view(start, end - start); };
+  for (const Line& line : lines) {
+    if (line.kind == LineKind::Section) {
+      close(line.raw.data());
+      start = line.raw.data();
+      blocks.push_back({true, line.name, {}, {}});
+    } else if (line.kind == LineKind::Key) {
+      blocks.back().entries.emplace_back(std::string(line.name), std::string(cutAtNul(line.value)));
+    }
+  }
+  close(text.data() + text.size());
+  return blocks;
+}
+
 int leadingNumber(std::string_view value) {
   long long n = 0;
   for (char c : value) {
