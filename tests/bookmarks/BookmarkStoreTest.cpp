@@ -184,3 +184,34 @@ TEST_F(BookmarkFile, HandEditedSectionsCarriedOverDoNotStopTheSave) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BookmarkStore, RewriteChangesOnlyTheSectionsThatMove) {
+  const Section a{{"type", "1"}, {"name", "A"}, {"host", "h"}, {"port", "70"}};
+  const std::string aText = "type=1\r\nname=A\r\nhost=h\r\nport=70\r\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<SaveItem> items;
+    int previousNext;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"a second section of a renumbered name goes with it",
+       "[bookmark1]\r\n" + aText + "[bookmark2]\r\ntype=0\r\nname=B\r\nhost=h\r\nport=70\r\n[x]\r\n[bookmark2]\r\nextra=1\r\n",
+       {{2, {{"type", "0"}, {"name", "B"}, {"host", "h"}, {"port", "70"}, {"extra", "1"}}}}, 3,
+       "[bookmark1]\r\ntype=0\r\nname=B\r\nhost=h\r\nport=70\r\nextra=1\r\n[x]\r\n"},
+      {"names that are no bookmark number stay", "[bookmark01]\r\n" + aText + "[bookmarks]\r\n[bookmark1x]\r\n",
+       {}, 1, "[bookmark01]\r\n" + aText + "[bookmarks]\r\n[bookmark1x]\r\n"},
+      {"number 0 goes", "[bookmark0]\r\ntype=1\r\n[bookmark1]\r\n" + aText, {{1, a}}, 2,
+       "[bookmark1]\r\n" + aText},
+      {"a new one after a last line without its line end", "[bookmark1]\r\n" + aText.substr(0, aText.size() - 2),
+       {{1, a}, {0, a}}, 2, "[bookmark1]\r\n" + aText + "[bookmark2]\r\n" + aText},
+      {"a new one into an empty file", "", {{0, a}}, 1, "[bookmark1]\r\n" + aText},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(bookmarks::rewriteSections(c.text, c.items, c.previousNext), c.expected) << c.name;
+}
+
+}  // namespace
