@@ -160,7 +160,9 @@ TEST_F(ConfigDialogTest, SaveTakesWhatWasTypedAndChecked) {
     const char* name;
     std::vector<modal::Action> edits;
     Settings expected;
+    Settings start = kUsual;
   };
+  const std::string long259(259, 'v');
   const Settings everything{"gopher.quux.org", "7070", "xterm -e telnet", "x3270", "feh", 1, 1,
                             1};
   const Case cases[] = {
@@ -185,46 +187,29 @@ TEST_F(ConfigDialogTest, SaveTakesWhatWasTypedAndChecked) {
        {std::string(254, 'h'), "70", kUsual.telnet, "", kUsual.viewer, 0, 0, 0}},
       {"non-ASCII text", {typeInto(config::ImageViewerId, "bildbetrachter-\xc3\xa4")},
        {kUsual.host, "70", kUsual.telnet, "", "bildbetrachter-\xc3\xa4", 0, 0, 0}},
-  };
-  for (const Case& c : cases) {
-    load(kUsual);
-    std::vector<modal::Action> steps = c.edits;
-    steps.push_back(modal::press("Save"));
-    configure({all(steps)});
-    EXPECT_EQ(current(), c.expected) << c.name;
-    EXPECT_EQ(readFile(settingsPath()), fileFor(c.expected)) << c.name;
-  }
-}
-
-// A setting the user did not change is written back exactly as it was read, however long;
-// one the user changed is written as the field shows it.
-TEST_F(ConfigDialogTest, SettingsLeftAloneAreWrittenBackAsTheyWereRead) {
-  const std::string long259(259, 'v');
-  struct Case {
-    const char* name;
-    Settings start;
-    std::vector<modal::Action> edits;
-    Settings saved;
-  };
-  const Case cases[] = {
-      {"five-digit port", {kUsual.host, "43020", kUsual.telnet, "", kUsual.viewer, 0, 0, 0}, {},
+      // A setting the user did not change is written back exactly as it was read, however
+      // long; one the user changed is written as the field shows it.
+      {"a five-digit port left alone", {},
+       {kUsual.host, "43020", kUsual.telnet, "", kUsual.viewer, 0, 0, 0},
        {kUsual.host, "43020", kUsual.telnet, "", kUsual.viewer, 0, 0, 0}},
-      {"longer than the fields", {long259, "123456789", long259, long259, long259, 0, 0, 0}, {},
+      {"longer than the fields, left alone", {},
+       {long259, "123456789", long259, long259, long259, 0, 0, 0},
        {long259, "123456789", long259, long259, long259, 0, 0, 0}},
-      {"Latin-1 bytes", {"h", "70", "caf\xe9 -e telnet", "", "v", 0, 0, 0}, {},
+      {"Latin-1 bytes left alone", {}, {"h", "70", "caf\xe9 -e telnet", "", "v", 0, 0, 0},
        {"h", "70", "caf\xe9 -e telnet", "", "v", 0, 0, 0}},
-      {"shortened by the user", {long259, "123456789", "t", "", "v", 0, 0, 0},
+      {"longer than the fields, shortened by the user",
        {key(config::HostId, Qt::Key_End), key(config::HostId, Qt::Key_Backspace),
         key(config::PortId, Qt::Key_End), key(config::PortId, Qt::Key_Backspace)},
-       {std::string(258, 'v'), "12345678", "t", "", "v", 0, 0, 0}},
+       {std::string(258, 'v'), "12345678", "t", "", "v", 0, 0, 0},
+       {long259, "123456789", "t", "", "v", 0, 0, 0}},
   };
   for (const Case& c : cases) {
     load(c.start);
     std::vector<modal::Action> steps = c.edits;
     steps.push_back(modal::press("Save"));
     configure({all(steps)});
-    EXPECT_EQ(current(), c.saved) << c.name;
-    EXPECT_EQ(readFile(settingsPath()), fileFor(c.saved)) << c.name;
+    EXPECT_EQ(current(), c.expected) << c.name;
+    EXPECT_EQ(readFile(settingsPath()), fileFor(c.expected)) << c.name;
   }
 }
 
