@@ -72,8 +72,10 @@ void TBookMark::load() {
     // sections, so list position i always matches record i.
     if (!buffull && BookList->AddString(item.bookmark->display) < 0) buffull = true;
     if (buffull) continue;
+    const WordNode* before = BookSites->Top;
     BookSites->Add(item.bookmark->record.c_str(), static_cast<int>(limits::SiteRecordMax));
-    if (BookSites->Top != nullptr) loadedFrom_[BookSites->Top->WordPtr] = static_cast<int>(i) + 1;
+    if (BookSites->Top != nullptr && BookSites->Top != before)
+      loadedFrom_[BookSites->Top->WordPtr] = static_cast<int>(i) + 1;
   }
   stored_ = std::move(loaded.items);
   s.BOOKCOUN = loaded.next;
@@ -105,9 +107,8 @@ void TBookMark::save() {
   // new bookmarks follow.
   std::vector<bookmarks::SaveItem> items;
   items.reserve(stored_.size() + added.size());
-  for (std::size_t i = 0; i < stored_.size(); ++i) {
+  for (std::size_t i = 0; i < stored_.size(); ++i)
     if (!shown[i + 1] || listed[i + 1]) items.push_back({static_cast<int>(i) + 1, stored_[i].section});
-  }
   for (bookmarks::SaveItem& item : added) items.push_back(std::move(item));
   s.BOOKCOUN = bookmarks::saveSections(s.CGDESC, items, s.BOOKCOUN);
 }
