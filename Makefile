@@ -1,7 +1,8 @@
-# Two entry points: `make run` starts Skein on the bundled gopherhole, `make test` runs the tests.
+# Two entry points: `make run` starts Skein on the bundled gopherhole, `make test` runs the tests
+# (and the fuzz targets for a short time).
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build test run bench clean
+.PHONY: deps build test fuzz run bench clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -14,6 +15,11 @@ test: deps
 	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DSKEIN_SANITIZE=ON
 	cmake --build build-test -j$(JOBS)
 	cd build-test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS) --timeout 300
+	JOBS=$(JOBS) bash scripts/run-fuzz.sh
+
+# The parsers of outside input under libFuzzer, FUZZ_SECONDS each (see README).
+fuzz: deps
+	JOBS=$(JOBS) bash scripts/run-fuzz.sh
 
 run: build
 	bash scripts/run-demo.sh build/skein
@@ -22,4 +28,4 @@ bench: build
 	bash scripts/run-bench.sh build/skein_bench
 
 clean:
-	rm -rf build build-test
+	rm -rf build build-test build-fuzz

@@ -9,6 +9,7 @@ packages=(
   curl lynx
   xdg-utils inetutils-telnet
   fonts-dejavu-core
+  clang libclang-rt-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do

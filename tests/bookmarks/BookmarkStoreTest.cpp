@@ -69,6 +69,30 @@ TEST(BookmarkStore, OversizedNamesAndRecordsFitTheListsAndKeepHostAndPort) {
   EXPECT_TRUE(cut->record.ends_with("\tgopher.example.org\t7070\r\n")) << cut->record;
 }
 
+TEST(BookmarkStore, FieldEndsInsideHandEditedValuesDoNotShiftTheRecord) {
+  const struct {
+    const char* name;
+    Section section;
+    std::string record;
+  } cases[] = {
+      {"TAB after the type", {{"type", "1\t"}, {"name", "N"}, {"path", "/t"}, {"host", "h"}, {"port", "70"}},
+       "1\t/t\th\t70\r\n"},
+      {"TAB inside the path", {{"type", "1"}, {"name", "N"}, {"path", "/a\tb"}, {"host", "h"}, {"port", "70"}},
+       "1\t/a\th\t70\r\n"},
+      {"CR inside the host", {{"type", "0"}, {"name", "N"}, {"host", "h\rx"}, {"port", "70"}},
+       "0\t\th\t70\r\n"},
+      {"TAB inside the port", {{"type", "0"}, {"name", "N"}, {"host", "h"}, {"port", "70\t+"}},
+       "0\t\th\t70\r\n"},
+  };
+  for (const auto& c : cases) {
+    const auto b = bookmarks::bookmarkFromSection(c.section, "");
+    ASSERT_TRUE(b) << c.name;
+    EXPECT_EQ(b->record, c.record) << c.name;
+    // The section is then saved as it was read, not from the record.
+    EXPECT_TRUE(b->shortened) << c.name;
+  }
+}
+
 TEST(BookmarkStore, EntriesBecomeSectionsOnlyWhenComplete) {
   const struct {
     const char* name;
