@@ -9,6 +9,8 @@ packages=(
   curl lynx
   xdg-utils inetutils-telnet
   fonts-dejavu-core
+  desktop-file-utils appstream dpkg-dev file
+  xvfb xauth openbox x11-utils xdotool wmctrl
 )
 missing=()
 for p in "${packages[@]}"; do
