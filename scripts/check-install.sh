@@ -15,6 +15,8 @@ fail() { echo "check-install: $*" >&2; exit 1; }
 echo "== validating the desktop entry and the AppStream metadata"
 desktop-file-validate "data/$id.desktop"
 appstreamcli validate --no-net "data/$id.metainfo.xml"
+grep -q "<release version=\"$version\"" "data/$id.metainfo.xml" ||
+  fail "the AppStream metadata lists no release $version"
 
 echo "== building without sanitizers in $build"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKEIN_SANITIZE=OFF \

@@ -12,8 +12,12 @@ namespace instance {
 class Server;
 }
 
-// Shown in the About box.
-inline constexpr char SkeinVersion[] = "0.1.0";
+// Shown in the About box and by --version; the build takes it from the project's version, so
+// the program and its package never disagree.
+#ifndef SKEIN_VERSION
+#define SKEIN_VERSION "0.1.0"
+#endif
+inline constexpr char SkeinVersion[] = SKEIN_VERSION;
 
 class TCMDLGApp : public TApplication {
  public:

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/TCMDLGApp.h"
 #include "app/WinMain.h"
 #include "browser/BrowserFixture.h"
 #include "support/Gophernicus.h"
@@ -155,7 +156,7 @@ TEST(OpenUrlsAtStart, HelpVersionAndUnknownOptionsEndAtOnce) {
     std::string err;
   } cases[] = {
       {"--help", 0, usageText(), ""},
-      {"--version", 0, "skein 0.1.0\n", ""},
+      {"--version", 0, std::string("skein ") + SkeinVersion + "\n", ""},
       {"--bogus", 2, "", "skein: unknown option '--bogus'\nTry 'skein --help' for more information.\n"},
   };
   for (const auto& c : cases) {

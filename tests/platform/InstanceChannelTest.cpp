@@ -153,11 +153,14 @@ TEST(InstanceChannel, AddressesReachTheRunningProgramInOrder) {
   Session session("xcb", ":7");
   const std::string path = instance::socketPath();
   ASSERT_FALSE(path.empty());
-  instance::Server server;
-  bool confirmed = false;
-  const std::vector<std::string> sent{"gopher://b/", "", "gopher://a/1/x%09y", "-not-an-option"};
-  EXPECT_EQ(handOverAndReceive(server, path, sent, confirmed), sent);
-  EXPECT_TRUE(confirmed);
+  {
+    instance::Server server;
+    bool confirmed = false;
+    const std::vector<std::string> sent{"gopher://b/", "", "gopher://a/1/x%09y", "-not-an-option"};
+    EXPECT_EQ(handOverAndReceive(server, path, sent, confirmed), sent);
+    EXPECT_TRUE(confirmed);
+  }
+  EXPECT_FALSE(isSocket(path)) << "a program that ends takes its socket along";
 }
 
 TEST(InstanceChannel, AStaleSocketIsReplaced) {
