@@ -34,7 +34,8 @@ void TCMDLGApp::listenForLaterStarts() {
   auto server = std::make_unique<instance::Server>();
   const bool listening = server->listen(instance::socketPath(), [](std::vector<std::string> addresses) {
     TMainWindow* frame = app().CALLWINDOW;
-    if (frame == nullptr) return;
+    // A program on its way out opens nothing more.
+    if (frame == nullptr || QuitPosted()) return;
     frame->PendingUrls.insert(frame->PendingUrls.end(), addresses.begin(), addresses.end());
     instance::bringToFront(frame);
     // Before the start-up actions ran, they open the addresses themselves.
