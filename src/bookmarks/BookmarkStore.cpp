@@ -125,13 +125,11 @@ std::optional<Bookmark> bookmarkFromSection(const Section& section, std::string_
   std::string host = sectionValue(section, "host");
   std::string port = sectionValue(section, "port");
   // A TAB or CR inside a hand-edited value would end its field early in the record and shift
-  // the fields behind it: the bookmark would open some other host, and a save would write
-  // the shifted fields back. The value ends there, and a save writes the section as read.
+  // the fields behind it: the bookmark would open some other host. The value ends there for
+  // the record; the section itself is saved as it was read.
   for (std::string* field : {&type, &path, &host, &port}) {
     const std::size_t end = field->find_first_of("\t\r\n");
-    if (end == std::string::npos) continue;
-    field->resize(end);
-    b.shortened = true;
+    if (end != std::string::npos) field->resize(end);
   }
   // Too long for the word list: give up the least useful characters first, so the record
   // still reaches its host and port (the extra characters of a long type value, then the
