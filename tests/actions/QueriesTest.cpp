@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+
 #include <string>
 #include <vector>
 
@@ -45,34 +47,54 @@ TEST_F(Queries, SearchSendsSelectorTabWordsAndListsTheResult) {
   }
 }
 
-TEST_F(Queries, RequestsCarryOneLineWhateverIsPastedOrTyped) {
-  // Text copied from a document may hold line ends: the server must never receive more than
-  // the one request line, or a CSO server would run the rest as further commands.
+// What the user pastes or types reaches the server as one request line: a pasted text ends
+// at its first line end (a CSO server would run the rest as further commands), a TAB in
+// search words is the blank the field shows, typed text goes exactly as typed, and the field
+// takes no more bytes than the request carries.
+TEST_F(Queries, RequestLinesCarryWhatTheFieldShowedAndNoLineEnd) {
+  std::string e129;
+  for (int i = 0; i < 129; ++i) e129 += "\xc3\xa9";
   const struct {
     const char* name;
     char type;
-    bool pasted;
-    std::string text;
+    modal::Action answer;
+    std::string shown;
     std::string request;
   } cases[] = {
-      {"search, pasted lines", '7', true, "alpha\tbeta\r\ngamma", "/s\talpha beta\r\n"},
-      {"search, pasted LF", '7', true, "one\ntwo\n", "/s\tone\r\n"},
-      {"search, pasted lone CR", '7', true, "one\rtwo", "/s\tone\r\n"},
-      {"search, pasted line end first", '7', true, "\r\nlater", "/s\t\r\n"},
-      {"search, pasted TAB", '7', true, "a\tb\tc", "/s\ta b c\r\n"},
-      {"search, typed blanks", '7', false, "  two  words ", "/s\t  two  words \r\n"},
-      {"CSO, pasted lines", '2', true, "alpha\tbeta\r\ngamma", "query alpha\tbeta return all \n"},
-      {"CSO, pasted LF", '2', true, "ada\nquit\n", "query ada return all \n"},
-      {"CSO, pasted lone CR", '2', true, "ada\rquit", "query ada return all \n"},
-      {"CSO, typed blanks", '2', false, " ada  lovelace ", "query  ada  lovelace  return all \n"},
+      {"search, pasted lines", '7', modal::paste("alpha\tbeta\r\ngamma", ""), "alpha beta",
+       "/search\talpha beta\r\n"},
+      {"search, pasted LF lines", '7', modal::paste("one\ntwo\n", ""), "one", "/search\tone\r\n"},
+      {"search, pasted lone CR", '7', modal::paste("one\rtwo", ""), "one", "/search\tone\r\n"},
+      {"search, pasted line end first", '7', modal::paste("\r\nlater", ""), "", "/search\t\r\n"},
+      {"search, pasted TABs", '7', modal::paste("a\tb\tc", ""), "a b c", "/search\ta b c\r\n"},
+      {"search, typed blanks", '7', modal::type("  two  words ", ""), "  two  words ",
+       "/search\t  two  words \r\n"},
+      {"search, typed letters beyond ASCII", '7', modal::type(" caf\xc3\xa9 ", ""), " caf\xc3\xa9 ",
+       "/search\t caf\xc3\xa9 \r\n"},
+      {"search, 259 bytes at most", '7', modal::type(e129 + "\xc3\xa9x", ""), e129 + "x",
+       "/search\t" + e129 + "x\r\n"},
+      {"CSO, pasted lines", '2', modal::paste("alpha\tbeta\r\ngamma", ""), "alpha\tbeta",
+       "query alpha\tbeta return all \n"},
+      {"CSO, pasted LF", '2', modal::paste("ada\nquit\n", ""), "ada", "query ada return all \n"},
+      {"CSO, pasted lone CR", '2', modal::paste("ada\rquit", ""), "ada", "query ada return all \n"},
+      {"CSO, typed blanks", '2', modal::type(" ada  lovelace ", ""), " ada  lovelace ",
+       "query  ada  lovelace  return all \n"},
+      {"CSO, typed letters beyond ASCII", '2', modal::type("M\xc3\xbcller", ""), "M\xc3\xbcller",
+       "query M\xc3\xbcller return all \n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ItemServer item(Script(c.type == '7' ? "0Found\t/f\th\t70\r\n" : "501:No matches.\r\n"));
+    ItemServer item(Script(c.type == '7' ? "0Found\t/f\th\t70\r\n" : "200:Ok.\r\n"));
     ASSERT_TRUE(item.ok());
-    modal::Answers answers({c.pasted ? modal::paste(c.text) : modal::type(c.text)});
-    openEntry("[?] Query", record(c.type, "/s", item));
+    std::string shown;
+    modal::Answers answers({[&](QWidget* dialog) {
+      if (!c.answer(dialog)) return false;
+      shown = dialog->findChild<QLineEdit*>()->text().toStdString();
+      return modal::press("OK")(dialog);
+    }});
+    openEntry("[?] Query", record(c.type, "/search", item));
     ASSERT_EQ(answers.seen().size(), 1u);
+    EXPECT_EQ(shown, c.shown);
     EXPECT_EQ(item.server.request(), c.request);
   }
 }

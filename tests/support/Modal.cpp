@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <QTest>
 
+#include "platform/FieldValidator.h"
+
 namespace modal {
 
 namespace {
@@ -55,7 +57,8 @@ Seen describe(QWidget* dialog) {
     if (auto* label = dialog->findChild<QLabel*>()) s.text = label->text().toStdString();
     if (auto* edit = dialog->findChild<QLineEdit*>()) {
       s.field = edit->text().toStdString();
-      s.fieldLimit = edit->maxLength();
+      const FieldValidator* field = fieldValidator(edit);
+      s.fieldLimit = field != nullptr ? static_cast<int>(field->byteLimit()) : edit->maxLength();
     }
   }
   return s;
@@ -133,19 +136,18 @@ Action type(const std::string& text, const std::string& thenPress) {
         QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
       }
     }
-    return press(thenPress)(dialog);
+    return thenPress.empty() || press(thenPress)(dialog);
   };
 }
 
 Action paste(const std::string& text, const std::string& thenPress) {
   return [text, thenPress](QWidget* dialog) {
     auto* edit = dialog->findChild<QLineEdit*>();
-    if (edit == nullptr) return false;
+    if (edit == nullptr || QGuiApplication::clipboard() == nullptr) return false;
     edit->clear();
     QGuiApplication::clipboard()->setText(QString::fromStdString(text));
-    edit->setFocus();
     QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
-    return press(thenPress)(dialog);
+    return thenPress.empty() || press(thenPress)(dialog);
   };
 }
 
