@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCryptographicHash>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,6 +12,7 @@
 #include "ActionFixture.h"
 #include "actions/Retrieval.h"
 #include "RecordingProgram.h"
+#include "support/FullDisk.h"
 #include "support/Gophernicus.h"
 #include "support/Modal.h"
 #include "support/Files.h"
@@ -143,31 +142,6 @@ TEST_F(Retrieval, FailedConnectionReportsAndWritesNothing) {
   EXPECT_FALSE(fs::exists(chosen));
   EXPECT_TRUE(workFiles().empty());
 }
-
-// A disk that fills up after `bytes`: files this process writes cannot grow past that size
-// while it lives (writes past it fail with EFBIG instead of raising SIGXFSZ).
-class FullDiskAfter {
- public:
-  explicit FullDiskAfter(rlim_t bytes) {
-    savedHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    rlimit limited = saved_;
-    limited.rlim_cur = bytes;
-    ok_ = ::setrlimit(RLIMIT_FSIZE, &limited) == 0;
-  }
-  ~FullDiskAfter() {
-    ::setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, savedHandler_);
-  }
-  FullDiskAfter(const FullDiskAfter&) = delete;
-  FullDiskAfter& operator=(const FullDiskAfter&) = delete;
-  bool ok() const { return ok_; }
-
- private:
-  rlimit saved_{};
-  void (*savedHandler_)(int) = SIG_DFL;
-  bool ok_ = false;
-};
 
 class Images : public Retrieval {
  protected:
