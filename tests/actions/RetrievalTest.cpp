@@ -132,6 +132,43 @@ TEST_F(Retrieval, ResetMidTransferKeepsExistingFileAndLeavesNoPartialOne) {
   EXPECT_EQ(workFiles(), (std::vector<std::string>{"keep.bin"}));
 }
 
+TEST_F(Retrieval, ADownloadNeverWidensWhoMayReadTheFile) {
+  // Answering Yes to the replace question gives the file new bytes, not new permissions.
+  const struct {
+    const char* name;
+    int existing;  // mode of the file already there, or -1 for none
+    mode_t expected;
+  } cases[] = {
+      {"private file replaced", 0600, 0600},
+      {"group-readable file replaced", 0640, 0640},
+      {"new file: 0666 less the umask", -1, 0644},
+  };
+  const mode_t savedMask = ::umask(022);
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string chosen = workPath("file" + std::to_string(n++) + ".bin");
+    std::vector<modal::Action> steps{modal::chooseFile(chosen)};
+    if (c.existing >= 0) {
+      std::ofstream(chosen) << "old";
+      ASSERT_EQ(::chmod(chosen.c_str(), static_cast<mode_t>(c.existing)), 0);
+      steps.push_back(modal::press("Yes"));
+    }
+    steps.push_back(modal::press("OK"));
+    ItemServer item{Script("new bytes")};
+    ASSERT_TRUE(item.ok());
+    modal::Answers answers(steps);
+    openEntry("[B] File", record('9', "/file.bin", item));
+    EXPECT_EQ(answers.used(), steps.size());
+    EXPECT_EQ(answers.seen().back().text, "Binary file retrieval complete!");
+    EXPECT_EQ(readFile(chosen), "new bytes");
+    struct stat st {};
+    ASSERT_EQ(::stat(chosen.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.expected);
+  }
+  ::umask(savedMask);
+}
+
 TEST_F(Retrieval, FailedConnectionReportsAndWritesNothing) {
   const std::string chosen = workPath("never.bin");
   modal::Answers answers({modal::chooseFile(chosen), modal::press("OK")});
