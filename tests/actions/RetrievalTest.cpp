@@ -93,6 +93,9 @@ TEST_F(Retrieval, SavedNameKeepsTheSelectorsBytes) {
       {"Latin-1", "/pub/caf\xe9.zip", "caf\xc3\xa9.zip", "caf\xe9.zip"},
       {"UTF-8", "/pub/na\xc3\xafve.zip", "na\xc3\xafve.zip", "na\xc3\xafve.zip"},
       {"Latin-1 after a backslash", "\\dos\\\xc4rger.exe", "\xc3\x84rger.exe", "\xc4rger.exe"},
+      // Shown with the mark of the direction override, saved under the server's bytes.
+      {"direction override", "/pub/report\xe2\x80\xaetxt.exe", "report\xe2\x87\x90txt.exe",
+       "report\xe2\x80\xaetxt.exe"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
