@@ -333,7 +333,8 @@ TEST_F(DocumentCommands, EveryCharacterOfALongLineReachesThePaper) {
   std::string longLine;
   for (int i = 0; longLine.size() < 255; ++i) longLine += "<" + std::to_string(i) + ">";
   longLine.resize(255);
-  TLBoxConnect* w = textWindow("before\r\n" + longLine + "\r\nafter\r\n");
+  // The last line would read "after report.exe.txt" if its override acted on paper.
+  TLBoxConnect* w = textWindow("before\r\n" + longLine + "\r\nafter report\xe2\x80\xaetxt.exe\r\n");
   ASSERT_NE(w, nullptr);
   modal::Answers answers({printToPdf({1, QPrinter::AllPages})});
   frame->Command(cmd::Print);
@@ -351,7 +352,7 @@ TEST_F(DocumentCommands, EveryCharacterOfALongLineReachesThePaper) {
   // The long line comes out over several printed lines, which together are the line.
   ASSERT_GE(printed.size(), 4u) << text;
   EXPECT_EQ(printed.front(), "before");
-  EXPECT_EQ(printed.back(), "after");
+  EXPECT_EQ(printed.back(), "after report\xe2\x87\x90txt.exe");
   std::string joined;
   for (std::size_t i = 1; i + 1 < printed.size(); ++i) joined += printed[i];
   EXPECT_EQ(joined, longLine);
