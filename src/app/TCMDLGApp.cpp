@@ -24,9 +24,13 @@ TCMDLGApp::TCMDLGApp(const std::string& lpszNam, int argc, char** argv,
 TCMDLGApp::~TCMDLGApp() = default;
 
 void TCMDLGApp::InitInstance() {
-  TApplication::InitInstance();
-  LoadAccelerators("ACCELERATORS_1");
+  InitMainWindow();
+  // Later starts hand their addresses over from the moment the frame exists: showing it runs
+  // the start-up actions, which may wait for the user in a dialog or for a server, and a
+  // start in the meantime must not become a second program.
   listenForLaterStarts();
+  if (MainWindow != nullptr) MakeWindow(MainWindow);
+  LoadAccelerators("ACCELERATORS_1");
 }
 
 void TCMDLGApp::listenForLaterStarts() {

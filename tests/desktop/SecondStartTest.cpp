@@ -23,8 +23,9 @@ std::map<std::string, std::string> observations(const QByteArray& output) {
 }
 
 // The real program on a display of its own with a window manager, as a desktop starts it: a
-// search address shows its dialog, and a second start with a CSO address hands it to the
-// running program, which shows the CSO dialog in front, while the second start ends with 0.
+// search address shows its dialog, and a second start with a CSO address while that dialog
+// still waits hands it to the running program, which shows the CSO dialog in front once the
+// search is answered, while the second start ends with 0.
 // A third start with an address that is not a gopher:// one has it told by the running one.
 TEST(SecondStart, OpensTheAddressInTheRunningProgramAndEndsWithZero) {
   Gophernicus hole;

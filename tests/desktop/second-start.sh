@@ -18,12 +18,15 @@ echo "first-pid $first"
 # The search item asks for its words in a dialog of the first program.
 dialog=$(xdotool search --sync --all --pid "$first" --name '^Search$' | head -n 1)
 echo "first-dialog $( [ -n "$dialog" ] && echo Search )"
+
+# A second start while the first still waits in its start-up dialog hands its address over
+# and ends; one that became a program of its own would wait for its user.
+timeout 30 "$skein" "$second_address"
+echo "second-exit $?"
+
 xdotool windowactivate --sync "$dialog" >/dev/null 2>&1
 xdotool type "gopher"
 xdotool key Return
-
-"$skein" "$second_address"
-echo "second-exit $?"
 
 # The handed-over CSO item asks for a name in a dialog of the first program, in front.
 cso=$(xdotool search --sync --all --pid "$first" --name '^CSO Name Server$' | head -n 1)
