@@ -23,9 +23,11 @@ std::map<std::string, std::string> observations(const QByteArray& output) {
 }
 
 // The real program on a display of its own with a window manager, as a desktop starts it: a
-// search address shows its dialog, and a second start with a CSO address hands it to the
-// running program, which shows the CSO dialog in front, while the second start ends with 0.
-// A third start with an address that is not a gopher:// one has it told by the running one.
+// search address shows its dialog, and a second start with a CSO address, made while another
+// program has the focus, hands it to the running program, which shows the CSO dialog in
+// front, while the second start ends with 0. A menu address handed over likewise brings the
+// frame to the front. A start with an address that is not a gopher:// one has it told by the
+// running program.
 TEST(SecondStart, OpensTheAddressInTheRunningProgramAndEndsWithZero) {
   Gophernicus hole;
   ASSERT_TRUE(hole.start()) << hole.error();
@@ -47,7 +49,7 @@ TEST(SecondStart, OpensTheAddressInTheRunningProgramAndEndsWithZero) {
   run.setProcessEnvironment(env);
   run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   run.start("xvfb-run", {"-a", "bash", SKEIN_SOURCE_DIR "/tests/desktop/second-start.sh", SKEIN_BINARY,
-                         base + "/7/search", base + "/2", "http://example.org/"});
+                         base + "/7/search", base + "/2", base + "/1/dir", "http://example.org/"});
   ASSERT_TRUE(run.waitForStarted(-1));
   // The script waits for each window to appear; ctest's time limit ends a stuck run.
   ASSERT_TRUE(run.waitForFinished(-1));
@@ -60,6 +62,8 @@ TEST(SecondStart, OpensTheAddressInTheRunningProgramAndEndsWithZero) {
   EXPECT_EQ(seen["handed-dialog"], "CSO Name Server");
   EXPECT_EQ(seen["active-is-first"], "yes");
   EXPECT_EQ(seen["frames"], "1");
+  EXPECT_EQ(seen["menu-exit"], "0");
+  EXPECT_EQ(seen["menu-in-front"], "yes");
   EXPECT_EQ(seen["bad-exit"], "0");
   EXPECT_EQ(seen["bad-told"], "Sorry!");
   EXPECT_EQ(seen["first-exit"], "0");
