@@ -175,6 +175,7 @@ bool handOver(const std::string& path, const std::vector<std::string>& addresses
 struct Server::Impl {
   QLocalServer server;
   Receiver received;
+  Accepting accepting;
 
   void take(QLocalSocket* socket) {
     if (peerUser(static_cast<int>(socket->socketDescriptor())) != static_cast<long>(::geteuid())) {
@@ -205,6 +206,10 @@ struct Server::Impl {
         addresses.emplace_back(item.constData() + 1, static_cast<std::size_t>(item.size() - 1));
       }
       buffer->clear();
+      if (!addresses.empty() && accepting && !accepting()) {
+        socket->abort();
+        return;
+      }
       socket->write(Reply.data(), static_cast<qint64>(Reply.size()));
       socket->flush();
       socket->disconnectFromServer();
@@ -219,9 +224,10 @@ struct Server::Impl {
 Server::Server() : d_(std::make_unique<Impl>()) {}
 Server::~Server() = default;
 
-bool Server::listen(const std::string& path, Receiver received) {
+bool Server::listen(const std::string& path, Receiver received, Accepting accepting) {
   if (path.empty()) return false;
   d_->received = std::move(received);
+  d_->accepting = std::move(accepting);
   const QString name = QString::fromLocal8Bit(path.data(), static_cast<qsizetype>(path.size()));
   d_->server.setSocketOptions(QLocalServer::NoOptions);
   if (!d_->server.listen(name)) {

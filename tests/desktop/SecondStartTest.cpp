@@ -22,12 +22,12 @@ std::map<std::string, std::string> observations(const QByteArray& output) {
   return seen;
 }
 
-// The real program on a display of its own with a window manager, as a desktop starts it: a
-// search address shows its dialog, and a second start with a CSO address, made while another
-// program has the focus, hands it to the running program, which shows the CSO dialog in
-// front, while the second start ends with 0. A menu address handed over likewise brings the
-// frame to the front. A start with an address that is not a gopher:// one has it told by the
-// running program.
+// The real program on a display of its own with a window manager, as a desktop starts it, with
+// a stale socket left by a crash: a search address shows its dialog, and a second start with a
+// CSO address, made while that dialog still waits and another program has the focus, hands it
+// to the running program and ends with 0; once the search is answered, the CSO dialog shows in
+// front. A menu address handed over likewise brings the frame to the front. A start with an
+// address that is not a gopher:// one has it told by the running program.
 TEST(SecondStart, OpensTheAddressInTheRunningProgramAndEndsWithZero) {
   Gophernicus hole;
   ASSERT_TRUE(hole.start()) << hole.error();
@@ -58,7 +58,9 @@ TEST(SecondStart, OpensTheAddressInTheRunningProgramAndEndsWithZero) {
   EXPECT_EQ(run.exitCode(), 0);
   auto seen = observations(output);
   EXPECT_EQ(seen["first-dialog"], "Search");
+  EXPECT_EQ(seen["socket-taken"], "yes") << "the stale socket is replaced before start-up ends";
   EXPECT_EQ(seen["second-exit"], "0");
+  EXPECT_EQ(seen["frames-meanwhile"], "1") << "no second program while the first asks";
   EXPECT_EQ(seen["handed-dialog"], "CSO Name Server");
   EXPECT_EQ(seen["active-is-first"], "yes");
   EXPECT_EQ(seen["frames"], "1");

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs inside xvfb-run with openbox: the real program started with a search address, then a
-# second start with a CSO address while another program has the focus, a third with a menu
-# address likewise, then a fourth with an address that is not a gopher:// one. Prints one "key value" line per observation on stdout
+# second start with a CSO address while the first still asks for the search words and another
+# program has the focus, a third with a menu address, then a fourth with an address that is not
+# a gopher:// one. A stale socket waits where the first program keeps its own. Prints one "key value" line per observation on stdout
 # for the test to check (the test judges, this script only watches) and its progress on
 # stderr. Every wait is bounded: a run that gets stuck says what it waited for and ends.
 # Usage: second-start.sh SKEIN FIRST_ADDRESS SECOND_ADDRESS MENU_ADDRESS BAD_ADDRESS
@@ -64,36 +65,49 @@ trap cleanup EXIT
 within_patience wm_runs || give_up "openbox did not take the screen in ${patience}s"
 step "openbox runs"
 
+# A crash left a socket where the program keeps its own for this display; nobody answers it.
+socket_dir=$XDG_RUNTIME_DIR/skein
+stale=$socket_dir/x11-$DISPLAY.socket
+mkdir -p -m 0700 "$socket_dir"
+python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])' "$stale" ||
+  give_up "could not leave a stale socket at $stale"
+answers() { python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX).connect(sys.argv[1])' "$1" 2>/dev/null; }
+
 "$skein" "$first_address" &
 first=$!
 echo "first-pid $first"
 
-# The search item asks for its words in a dialog of the first program.
+# The search item asks for its words in a dialog of the first program: its start-up is still
+# under way, and it has already taken the place of the stale socket.
 dialog=$(window_of_first 'Search') || exit 1
 echo "first-dialog Search"
 step "search dialog $dialog"
-focus "$dialog"
-xdotool type "gopher"
-xdotool key Return
-step "search words typed"
+echo "socket-taken $(answers "$stale" && echo yes || echo no)"
 
 # Another program has the focus when the second start comes, as a browser would.
 xmessage -name other-program "another program" &
 other=$!
 other_window=
 other_shown() {
-  other_window=$(xdotool search --all --pid "$other" 2>/dev/null | head -n 1)
-  [ -z "$other_window" ] && other_window=$(xdotool search --classname '^other-program$' 2>/dev/null | head -n 1)
+  other_window=$(xdotool search --classname '^other-program$' 2>/dev/null | head -n 1)
   [ -n "$other_window" ]
 }
 within_patience other_shown || give_up "the other program showed no window in ${patience}s"
 focus "$other_window"
 step "another program has the focus"
 
-# A start that hands its address over ends at once; one that hangs is cut short.
+# A start that hands its address over ends at once, even while the running program waits in
+# a dialog; one that hangs is cut short.
 timeout "$patience" "$skein" "$second_address"
 echo "second-exit $?"
 step "second start ended"
+echo "frames-meanwhile $(xdotool search --name '^Skein for Windows$' | wc -l)"
+
+# The handed-over address waits until the search dialog is answered.
+focus "$dialog"
+xdotool type "gopher"
+xdotool key Return
+step "search words typed"
 
 # The handed-over CSO item asks for a name in a dialog of the first program, in front.
 cso=$(window_of_first 'CSO Name Server') || exit 1

@@ -196,6 +196,28 @@ TEST(InstanceChannel, ASocketThatAnswersIsLeftToItsProgram) {
   EXPECT_TRUE(isSocket(path)) << "the running program keeps its socket";
 }
 
+TEST(InstanceChannel, AProgramOnItsWayOutRefusesAddressesButStillAnswers) {
+  Session session("xcb", ":7");
+  const std::string path = instance::socketPath();
+  ASSERT_FALSE(path.empty());
+  instance::Server server;
+  ASSERT_TRUE(server.listen(
+      path, [](std::vector<std::string>) { ADD_FAILURE() << "a refused batch was received"; },
+      [] { return false; }));
+  std::atomic<bool> handed{true};
+  std::atomic<bool> alive{false};
+  QEventLoop loop;
+  std::thread later([&] {
+    handed = instance::handOver(path, {"gopher://h/"});
+    alive = instance::handOver(path, {});
+    QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
+  });
+  loop.exec();
+  later.join();
+  EXPECT_FALSE(handed) << "the later start runs a program of its own";
+  EXPECT_TRUE(alive) << "and does not take this one's socket for a stale one";
+}
+
 TEST(InstanceChannel, NothingIsHandedWhereNoProgramListens) {
   Session session("xcb", ":7");
   const std::string path = instance::socketPath();
