@@ -79,6 +79,19 @@ TEST_F(OpenUrls, EachAddressOpensTheItemItNamesInOrder) {
   EXPECT_TRUE(none.seen().empty());
 }
 
+TEST_F(OpenUrls, AnIpv6LiteralAndEscapedSelectorReachTheServer) {
+  ScriptedServer srv(Script("over six\r\n.\r\n"), ScriptedServer::IPv6);
+  if (!srv.ok()) GTEST_SKIP() << "no IPv6 loopback here";
+  modal::Answers none({});
+  open({"gopher://[::1]:" + srv.portText() + "/0/notes/a%20b%2B%C3%A9.txt"});
+  EXPECT_EQ(srv.request(), "/notes/a b+\xC3\xA9.txt\r\n");
+  ASSERT_EQ(browsers().size(), 1u);
+  EXPECT_EQ(browsers()[0]->Title, "a b+\xC3\xA9.txt");
+  ASSERT_NE(browsers()[0]->FileBox, nullptr);
+  EXPECT_EQ(browsers()[0]->FileBox->GetLine(0, 200), "over six");
+  EXPECT_TRUE(none.seen().empty());
+}
+
 TEST_F(OpenUrls, SearchWordsInTheAddressAreSentWithoutAsking) {
   const struct {
     const char* name;
