@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -20,6 +21,14 @@ std::map<std::string, std::string> observations(const QByteArray& output) {
     seen[line.left(blank).toStdString()] = line.mid(blank + 1).toStdString();
   }
   return seen;
+}
+
+// A key's value in the desktop entry that installing puts in place.
+std::string desktopEntryValue(const std::string& key) {
+  std::ifstream entry(SKEIN_SOURCE_DIR "/data/org.skein_gopher.Skein.desktop");
+  for (std::string line; std::getline(entry, line);)
+    if (line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
+  return "(no " + key + " in the desktop entry)";
 }
 
 // The real program on a display of its own with a window manager, as a desktop starts it, with
@@ -69,6 +78,8 @@ TEST(SecondStart, OpensTheAddressInTheRunningProgramAndEndsWithZero) {
   EXPECT_EQ(seen["bad-exit"], "0");
   EXPECT_EQ(seen["bad-told"], "Sorry!");
   EXPECT_EQ(seen["first-exit"], "0");
+  EXPECT_EQ(seen["wm-class"], desktopEntryValue("StartupWMClass"))
+      << "task bars find the desktop entry of the program's windows";
 }
 
 }  // namespace

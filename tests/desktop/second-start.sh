@@ -136,6 +136,8 @@ focus "$sorry"
 xdotool key Return
 
 frame=$(window_of_first 'Skein for Windows') || exit 1
+# The class a task bar matches against the desktop entry's StartupWMClass.
+echo "wm-class $(xprop -id "$frame" WM_CLASS 2>/dev/null | sed -n 's/^WM_CLASS.*", "\(.*\)"$/\1/p')"
 wmctrl -i -c "$frame"
 step "frame closed"
 within_patience first_ended || give_up "the first program still runs ${patience}s after its frame was closed"
