@@ -46,8 +46,14 @@ void TCMDLGApp::listenForLaterStarts() {
         // Before the start-up actions ran, they open the addresses themselves.
         if (app().MAINSTART == 0) frame->OpenPendingUrls();
       },
-      // A program on its way out takes no more addresses.
-      [] { return !QuitPosted(); });
+      [] {
+        // A program on its way out takes no more addresses.
+        if (QuitPosted()) return false;
+        // One that is busy (a fetch, a dialog) opens them later, but shows at once that it
+        // has them.
+        instance::bringToFront(app().CALLWINDOW);
+        return true;
+      });
   if (listening) server_ = std::move(server);
 }
 

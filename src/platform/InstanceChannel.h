@@ -25,9 +25,11 @@ bool handOver(const std::string& path, const std::vector<std::string>& addresses
 class Server {
  public:
   using Receiver = std::function<void(std::vector<std::string>)>;
-  // Asked as each batch of addresses arrives: false refuses it unanswered, so the later start
-  // runs a program of its own instead of handing its addresses to one on its way out.
-  using Accepting = std::function<bool()>;
+  // Called as each batch of addresses arrives, from whatever event loop runs (also inside a
+  // fetch or a dialog), before the batch is confirmed: false refuses it unanswered, so the
+  // later start runs a program of its own instead of handing its addresses to one on its way
+  // out.
+  using Arrival = std::function<bool()>;
   Server();
   ~Server();
   Server(const Server&) = delete;
@@ -39,7 +41,7 @@ class Server {
   // way, so an address never lands in the middle of another action; the batch is confirmed
   // to its sender at once. An empty batch (another program asking whether this one is
   // alive) is always answered.
-  bool listen(const std::string& path, Receiver received, Accepting accepting = {});
+  bool listen(const std::string& path, Receiver received, Arrival arrived = {});
 
  private:
   struct Impl;

@@ -34,8 +34,8 @@ std::string desktopEntryValue(const std::string& key) {
 // The real program on a display of its own with a window manager, as a desktop starts it, with
 // a stale socket left by a crash: a search address shows its dialog, and a second start with a
 // CSO address, made while that dialog still waits and another program has the focus, hands it
-// to the running program and ends with 0; once the search is answered, the CSO dialog shows in
-// front. A menu address handed over likewise brings the frame to the front. A start with an
+// to the running program, which comes to the front at once, and ends with 0; once the search
+// is answered, the CSO dialog shows in front. A menu address handed over likewise brings the frame to the front. A start with an
 // address that is not a gopher:// one has it told by the running program.
 TEST(SecondStart, OpensTheAddressInTheRunningProgramAndEndsWithZero) {
   Gophernicus hole;
@@ -70,6 +70,7 @@ TEST(SecondStart, OpensTheAddressInTheRunningProgramAndEndsWithZero) {
   EXPECT_EQ(seen["socket-taken"], "yes") << "the stale socket is replaced before start-up ends";
   EXPECT_EQ(seen["second-exit"], "0");
   EXPECT_EQ(seen["frames-meanwhile"], "1") << "no second program while the first asks";
+  EXPECT_EQ(seen["in-front-meanwhile"], "yes") << "the busy program shows at once that it has the address";
   EXPECT_EQ(seen["handed-dialog"], "CSO Name Server");
   EXPECT_EQ(seen["active-is-first"], "yes");
   EXPECT_EQ(seen["frames"], "1");

@@ -102,6 +102,8 @@ timeout "$patience" "$skein" "$second_address"
 echo "second-exit $?"
 step "second start ended"
 echo "frames-meanwhile $(xdotool search --name '^Skein for Windows$' | wc -l)"
+# It has come to the front at once, with its dialog still waiting.
+echo "in-front-meanwhile $(within_patience first_is_active && echo yes || echo no)"
 
 # The handed-over address waits until the search dialog is answered.
 focus "$dialog"
