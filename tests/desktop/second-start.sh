@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Runs inside xvfb-run with openbox: the real program started with a search address, then a
 # second start with a CSO address while the first still asks for the search words and another
-# program has the focus, a third with a menu address, then a fourth with an address that is not
-# a gopher:// one. A stale socket waits where the first program keeps its own. Prints one "key value" line per observation on stdout
-# for the test to check (the test judges, this script only watches) and its progress on
-# stderr. Every wait is bounded: a run that gets stuck says what it waited for and ends.
+# program has the focus, a third with a menu address, then a fourth with an address that is
+# not a gopher:// one. A stale socket waits where the first program keeps its own. Prints one
+# "key value" line per observation on stdout for the test to check (the test judges, this
+# script only watches) and its progress on stderr. Every wait is bounded: a run that gets
+# stuck says what it waited for and ends.
 # Usage: second-start.sh SKEIN FIRST_ADDRESS SECOND_ADDRESS MENU_ADDRESS BAD_ADDRESS
 set -u
 skein=$1 first_address=$2 second_address=$3 menu_address=$4 bad_address=$5
