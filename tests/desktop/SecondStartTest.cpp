@@ -35,8 +35,9 @@ std::string desktopEntryValue(const std::string& key) {
 // a stale socket left by a crash: a search address shows its dialog, and a second start with a
 // CSO address, made while that dialog still waits and another program has the focus, hands it
 // to the running program, which comes to the front at once, and ends with 0; once the search
-// is answered, the CSO dialog shows in front. A menu address handed over likewise brings the frame to the front. A start with an
-// address that is not a gopher:// one has it told by the running program.
+// is answered, the CSO dialog shows in front. A menu address handed over likewise brings the
+// frame to the front. A start with an address that is not a gopher:// one has it told by the
+// running program.
 TEST(SecondStart, OpensTheAddressInTheRunningProgramAndEndsWithZero) {
   Gophernicus hole;
   ASSERT_TRUE(hole.start()) << hole.error();
@@ -60,7 +61,7 @@ TEST(SecondStart, OpensTheAddressInTheRunningProgramAndEndsWithZero) {
   run.start("xvfb-run", {"-a", "bash", SKEIN_SOURCE_DIR "/tests/desktop/second-start.sh", SKEIN_BINARY,
                          base + "/7/search", base + "/2", base + "/1/dir", "http://example.org/"});
   ASSERT_TRUE(run.waitForStarted(-1));
-  // The script waits for each window to appear; ctest's time limit ends a stuck run.
+  // Every wait of the script is bounded; ctest's time limit is the last resort.
   ASSERT_TRUE(run.waitForFinished(-1));
   const QByteArray output = run.readAllStandardOutput();
   SCOPED_TRACE(output.toStdString());
