@@ -53,6 +53,8 @@ TEST_F(Queries, SearchSendsSelectorTabWordsAndListsTheResult) {
 TEST_F(Queries, RequestLinesCarryWhatTheFieldShowedAndNoLineEnd) {
   std::string e129;
   for (int i = 0; i < 129; ++i) e129 += "\xc3\xa9";
+  std::string euro86;
+  for (int i = 0; i < 86; ++i) euro86 += "\xe2\x82\xac";
   const struct {
     const char* name;
     char type;
@@ -71,6 +73,8 @@ TEST_F(Queries, RequestLinesCarryWhatTheFieldShowedAndNoLineEnd) {
        "query alpha\tbeta return all \n"},
       {"CSO, typed letters beyond ASCII", '2', modal::type("M\xc3\xbcller", ""), "M\xc3\xbcller",
        "query M\xc3\xbcller return all \n"},
+      {"CSO, 259 bytes at most", '2', modal::type(euro86 + "\xe2\x82\xacx", ""), euro86 + "x",
+       "query " + euro86 + "x return all \n"},
   };
   for (const auto& c : cases) {
     ItemServer item(Script(c.type == '7' ? "0Found\t/f\th\t70\r\n" : "200:Ok.\r\n"));
