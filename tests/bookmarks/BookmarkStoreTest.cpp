@@ -231,6 +231,12 @@ TEST(BookmarkStore, RewriteChangesOnlyTheSectionsThatMove) {
       {"a new one after a last line without its line end", "[bookmark1]\r\n" + aText.substr(0, aText.size() - 2),
        {{1, a}, {0, a}}, 2, "[bookmark1]\r\n" + aText + "[bookmark2]\r\n" + aText},
       {"a new one into an empty file", "", {{0, a}}, 1, "[bookmark1]\r\n" + aText},
+      {"a removed section takes its blank lines, not the comment before the next section",
+       "[bookmark1]\r\n" + aText + "[bookmark2]\r\n" + aText + "\r\n\r\n; start-up\r\n[Startup]\r\n",
+       {{1, a}}, 3, "[bookmark1]\r\n" + aText + "; start-up\r\n[Startup]\r\n"},
+      {"a renumbered section takes its notes along, in its new place",
+       "[bookmark1]\r\n" + aText + "[bookmark2]\r\n; mirror\r\n" + aText + "\r\n",
+       {{2, a, {"; mirror"}}}, 3, "[bookmark1]\r\n" + aText + "; mirror\r\n"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(bookmarks::rewriteSections(c.text, c.items, c.previousNext), c.expected) << c.name;
