@@ -1,6 +1,6 @@
 // Site records as item dispatch reads them, and bookmark sections as the bookmark window
-// turns them into records and back. The input is read both ways: as one record, and as the
-// key=value lines of one bookmark section.
+// turns them into records and back. The input is read three ways: as one record, as the
+// key=value lines of one bookmark section, and as a whole settings file that a save rewrites.
 
 #include <algorithm>
 #include <cstddef>
@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "FuzzCheck.h"
 #include "actions/SiteRequest.h"
@@ -72,6 +73,19 @@ bookmarks::Section sectionOf(std::string_view text) {
   return section;
 }
 
+// Whether the window's entry holds the section's name and fields whole: a name that fits
+// the display text, fields without a TAB or line end, a record that fits the word list.
+bool keptWhole(const bookmarks::Section& section) {
+  std::size_t recordSize = 5;  // three TABs, CR, LF
+  for (const char* key : {"type", "path", "host", "port"}) {
+    const std::string value = bookmarks::sectionValue(section, key);
+    if (holdsAny(value, "\t\r\n")) return false;
+    recordSize += value.size();
+  }
+  return recordSize <= bookmarks::RecordMax &&
+         bookmarks::sectionValue(section, "name").size() <= bookmarks::NameMax;
+}
+
 void checkBookmark(const bookmarks::Section& section, std::string_view tn3270) {
   const std::optional<bookmarks::Bookmark> b = bookmarks::bookmarkFromSection(section, tn3270);
   if (!b) return;
@@ -95,8 +109,9 @@ void checkBookmark(const bookmarks::Section& section, std::string_view tn3270) {
   const std::string path = bookmarks::sectionValue(section, "path");
   const std::string host = bookmarks::sectionValue(section, "host");
   const std::string port = bookmarks::sectionValue(section, "port");
-  // A bookmark that had to be shortened is saved as its section was read.
-  if (b->shortened) return;
+  // A bookmark that had to be shortened for the window is saved as its section was read,
+  // not from its entry.
+  if (!keptWhole(section)) return;
   if (host.empty() || port.empty()) {
     require(!saved, "a bookmark without a host or a port is not saved");
     return;
@@ -123,6 +138,34 @@ void checkBookmark(const bookmarks::Section& section, std::string_view tn3270) {
           "a bookmark opens the host, port and selector it names");
 }
 
+// The input as a whole settings file. Saved with every bookmark under its own number, it
+// comes back byte for byte; saved with the first one deleted, the others read back as the
+// same bookmarks under the numbers before theirs, and every line outside the bookmark
+// sections stays.
+void checkSettingsFile(std::string_view text) {
+  const bookmarks::Loaded loaded = bookmarks::readSections(text, "x3270");
+  std::vector<bookmarks::SaveItem> kept;
+  for (std::size_t i = 0; i < loaded.items.size(); ++i)
+    kept.emplace_back(static_cast<int>(i) + 1, loaded.items[i].section, loaded.items[i].notes);
+  require(bookmarks::rewriteSections(text, kept, loaded.next) == text,
+          "a save without a change gives the file back byte for byte");
+  if (kept.empty()) return;
+
+  kept.erase(kept.begin());
+  const std::string after = bookmarks::rewriteSections(text, kept, loaded.next);
+  const bookmarks::Loaded again = bookmarks::readSections(after, "x3270");
+  require(again.items.size() >= kept.size(), "every bookmark left is read back");
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    const auto& before = loaded.items[i + 1];
+    const auto& now = again.items[i];
+    for (const char* key : {"type", "name", "path", "host", "port"})
+      require(bookmarks::sectionValue(before.section, key) ==
+                  bookmarks::sectionValue(now.section, key),
+              "a renumbered bookmark keeps its values");
+    require(before.notes == now.notes, "a renumbered bookmark keeps its notes");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -131,5 +174,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bookmarks::Section section = sectionOf(text);
   checkBookmark(section, "");
   checkBookmark(section, "x3270");
+  checkSettingsFile(text);
   return 0;
 }

@@ -124,17 +124,24 @@ void collectNotes(std::string_view body, std::vector<std::string>& notes) {
   });
 }
 
-// A section written afresh: the bookmark's keys in their usual order, then every other key
-// it had, in its order, then its notes. A value without a key means nothing to any reader
-// and is left out.
+// A line ending in a CR of its own keeps it only before a whole CR LF: a reader takes one CR
+// before the LF as part of the line end.
+void appendLine(std::string& out, std::string_view line, std::string_view eol) {
+  out.append(line).append(!line.empty() && line.back() == '\r' ? "\r\n" : eol);
+}
+
+// A section written afresh: its notes first, so they stay among its lines at the next
+// save, then the bookmark's keys in their usual order, then every other key it had, in its
+// order. A value without a key means nothing to any reader and is left out.
 std::string freshSection(int n, const SaveItem& item, std::string_view eol) {
   const Section& section = item.section;
   static constexpr std::string_view Order[] = {"type", "name", "path", "host", "port"};
   std::string out = "[" + sectionName(n) + "]";
   out.append(eol);
+  for (const std::string& note : item.notes) appendLine(out, note, eol);
   std::vector<bool> written(section.size(), false);
   auto line = [&](std::string_view key, const std::string& value) {
-    out.append(key).append("=").append(value).append(eol);
+    appendLine(out, std::string(key) + "=" + value, eol);
   };
   for (const std::string_view key : Order) {
     for (std::size_t i = 0; i < section.size(); ++i) {
@@ -146,7 +153,6 @@ std::string freshSection(int n, const SaveItem& item, std::string_view eol) {
   }
   for (std::size_t i = 0; i < section.size(); ++i)
     if (!written[i] && !section[i].first.empty()) line(section[i].first, section[i].second);
-  for (const std::string& note : item.notes) out.append(note).append(eol);
   return out;
 }
 
@@ -230,14 +236,13 @@ std::optional<Section> sectionFromEntry(std::string_view display, std::string_vi
   return s;
 }
 
-Loaded loadSections(const std::string& file, std::string_view tn3270) {
+Loaded readSections(std::string_view text, std::string_view tn3270) {
   Loaded loaded;
-  // One read and one pass over the file, however many bookmarks it holds. Sections of the
-  // same name count together, as every reader of the file takes them.
-  const ProfileBatch text(file);
+  // One pass over the text, however many bookmarks it holds. Sections of the same name count
+  // together, as every reader of the file takes them.
   std::vector<Section> byNumber(MaxSections + 1);
   std::vector<std::vector<std::string>> notes(MaxSections + 1);
-  for (profile::Block& block : profile::splitBlocks(text.Text())) {
+  for (profile::Block& block : profile::splitBlocks(text)) {
     const std::optional<int> n = block.isSection ? bookmarkNumber(block.name) : std::nullopt;
     if (!n || *n < 1 || *n > MaxSections) continue;
     Section& section = byNumber[static_cast<std::size_t>(*n)];
@@ -258,6 +263,12 @@ Loaded loadSections(const std::string& file, std::string_view tn3270) {
   return loaded;
 }
 
+Loaded loadSections(const std::string& file, std::string_view tn3270) {
+  // One read of the file.
+  const ProfileBatch batch(file);
+  return readSections(batch.Text(), tn3270);
+}
+
 std::string rewriteSections(std::string_view text, const std::vector<SaveItem>& items,
                             int previousNext) {
   const int count = static_cast<int>(items.size());
@@ -273,9 +284,10 @@ std::string rewriteSections(std::string_view text, const std::vector<SaveItem>& 
     }
     const std::string_view tail = splitTail(block.text).tail;
     if (*n < 1 || *n > count) {
-      // Past the first gap a section is not ours to remove; below it, and number 0, it is,
-      // with the blank lines behind it (or every deletion would leave one more).
-      out.append(*n != 0 && *n >= previousNext ? block.text : withoutLeadingBlankLines(tail));
+      // Past the first gap a section is not ours to remove, nor is number 0, which no load
+      // reads (a hand-made section the window never showed). Below the gap it is, with the
+      // blank lines behind it (or every deletion would leave one more).
+      out.append(*n == 0 || *n >= previousNext ? block.text : withoutLeadingBlankLines(tail));
       continue;
     }
     const auto at = static_cast<std::size_t>(*n);

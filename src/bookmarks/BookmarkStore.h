@@ -63,8 +63,11 @@ struct Loaded {
   int next = 1;
 };
 
-// Reads sections 1, 2, ... of file up to the first one without a type value, in one pass
-// over the file. A missing or unreadable file loads as no bookmarks.
+// Reads sections 1, 2, ... of a settings file's text up to the first one without a type
+// value, in one pass over the text.
+Loaded readSections(std::string_view text, std::string_view tn3270);
+
+// readSections on the file's content. A missing or unreadable file loads as no bookmarks.
 Loaded loadSections(const std::string& file, std::string_view tn3270);
 
 // One bookmark a save writes, in the order they get their numbers.
@@ -83,11 +86,11 @@ struct SaveItem {
 // The file's text once it holds exactly `items` as bookmark1 .. bookmarkN:
 // - a bookmark that keeps its number keeps its section's lines byte for byte;
 // - one that moved to another number, and a new one, is written afresh in the place of the
-//   section that had its number (at the end of the file where none had), its keys in the
-//   order type, name, path, host, port, then any others it had, then its notes;
+//   section that had its number (at the end of the file where none had): its notes, then
+//   its keys in the order type, name, path, host, port, then any others it had;
 // - the old sections beyond N up to `previousNext` (the first number the load did not read)
-//   and section 0 go. Sections past previousNext are left alone unless a new number reaches
-//   them, and a section written anew keeps none of its old keys.
+//   go. Sections past previousNext, and section 0, are left alone unless a new number
+//   reaches them, and a section written anew keeps none of its old keys.
 // Every other line of the file stays as it was, the lines after a section's last key among
 // them: blank lines and comments there may as well speak of what follows, and are never
 // removed with a bookmark.

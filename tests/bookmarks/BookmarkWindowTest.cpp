@@ -223,7 +223,7 @@ TEST_F(BookmarkWindow, HandEditedFilesKeepWhatIsStored) {
               "; said of what follows", "", "[bookmark2]", "type=0", "; slow server", "name=Two",
               "port=70", "host=h2", "", "; the settings", "[Startup]", "newgopher=0"}),
        0,
-       lines({"[bookmark1]", "type=0", "name=Two", "host=h2", "port=70", "; slow server",
+       lines({"[bookmark1]", "; slow server", "type=0", "name=Two", "host=h2", "port=70",
               "; said of what follows", "", "; the settings", "[Startup]", "newgopher=0"})},
       {"a five-digit port and a comment between sections",
        lines({"; my bookmarks", "[bookmark1]", "type=1", "name=Five", "host=h", "port=43020", "; kept",
