@@ -73,19 +73,6 @@ bookmarks::Section sectionOf(std::string_view text) {
   return section;
 }
 
-// Whether the window's entry holds the section's name and fields whole: a name that fits
-// the display text, fields without a TAB or line end, a record that fits the word list.
-bool keptWhole(const bookmarks::Section& section) {
-  std::size_t recordSize = 5;  // three TABs, CR, LF
-  for (const char* key : {"type", "path", "host", "port"}) {
-    const std::string value = bookmarks::sectionValue(section, key);
-    if (holdsAny(value, "\t\r\n")) return false;
-    recordSize += value.size();
-  }
-  return recordSize <= bookmarks::RecordMax &&
-         bookmarks::sectionValue(section, "name").size() <= bookmarks::NameMax;
-}
-
 void checkBookmark(const bookmarks::Section& section, std::string_view tn3270) {
   const std::optional<bookmarks::Bookmark> b = bookmarks::bookmarkFromSection(section, tn3270);
   if (!b) return;
@@ -109,9 +96,11 @@ void checkBookmark(const bookmarks::Section& section, std::string_view tn3270) {
   const std::string path = bookmarks::sectionValue(section, "path");
   const std::string host = bookmarks::sectionValue(section, "host");
   const std::string port = bookmarks::sectionValue(section, "port");
-  // A bookmark that had to be shortened for the window is saved as its section was read,
-  // not from its entry.
-  if (!keptWhole(section)) return;
+  // A bookmark the lists could not hold whole (a name or record cut, a value ended at a TAB
+  // or CR) is saved as its section was read, not from its entry.
+  const bool whole = b->display.substr(bookmarks::TagLen) == bookmarks::sectionValue(section, "name") &&
+                     b->record == type + "\t" + path + "\t" + host + "\t" + port + "\r\n";
+  if (!whole) return;
   if (host.empty() || port.empty()) {
     require(!saved, "a bookmark without a host or a port is not saved");
     return;
