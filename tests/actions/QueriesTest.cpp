@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ActionFixture.h"
+#include "actions/Queries.h"
 #include "documents/TFileEd.h"
 #include "support/Modal.h"
 
@@ -100,6 +101,29 @@ TEST_F(Queries, RequestLinesCarryWhatTheFieldShowedAndNoLineEnd) {
     ASSERT_EQ(answers.seen().size(), 1u);
     EXPECT_EQ(shown, c.shown);
     EXPECT_EQ(item.server.request(), c.request);
+  }
+}
+
+// Whoever hands words to a query (the dialog, an address), the line built from them is one
+// request line.
+TEST(RequestLines, CarryTheWordsUpToTheirFirstLineEnd) {
+  const struct {
+    const char* name;
+    std::string words;
+    std::string search;  // for the selector "/s"
+    std::string cso;
+  } cases[] = {
+      {"words as given, blanks kept", " two  words ", "/s\t two  words \r\n", "query  two  words  return all \n"},
+      {"empty", "", "/s\t\r\n", "query  return all \n"},
+      {"CR LF ends them", "ada\r\nquit", "/s\tada\r\n", "query ada return all \n"},
+      {"a lone LF ends them", "ada\nquit", "/s\tada\r\n", "query ada return all \n"},
+      {"a lone CR ends them", "ada\rquit", "/s\tada\r\n", "query ada return all \n"},
+      {"a TAB is a blank among search words", "a\tb", "/s\ta b\r\n", "query a\tb return all \n"},
+      {"a line end first leaves nothing", "\nquit", "/s\t\r\n", "query  return all \n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(searchRequest("/s", c.words), c.search) << c.name;
+    EXPECT_EQ(csoRequest(c.words), c.cso) << c.name;
   }
 }
 

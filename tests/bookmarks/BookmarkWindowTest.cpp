@@ -371,6 +371,9 @@ TEST_F(BookmarkWindow, SetBookmarkStoresTheNameAsTheDialogShowedIt) {
       {"a long proposal is cut before it is shown", 0, leaveAlone, e37, e37},
       {"typed letters stop where the bytes are full", 0, modal::type(e60, ""), e37, e37},
       {"a Latin-1 name keeps its bytes", 1, leaveAlone, "caf\xc3\xa9", "caf\xe9"},
+      // A line end in the name would start a line of its own in the settings file.
+      {"a pasted name ends at its first line end", 0,
+       modal::paste("Pasted\r\n[bookmark9]\r\nhost=elsewhere", ""), "Pasted", "Pasted"},
   };
   std::vector<std::string> names;
   for (const Case& c : cases) {
@@ -396,6 +399,7 @@ TEST_F(BookmarkWindow, SetBookmarkStoresTheNameAsTheDialogShowedIt) {
     GetPrivateProfileString("bookmark" + std::to_string(i + 1), "name", "", stored, 300, app().CGDESC);
     EXPECT_EQ(stored, names[i]) << cases[i].name;
   }
+  EXPECT_EQ(readFile(app().CGDESC).find("elsewhere"), std::string::npos);
 }
 
 TEST_F(BookmarkWindow, ResizingStretchesTheListBelowTheClientArea) {
