@@ -82,7 +82,10 @@ std::string freshSection(int n, const Section& section, std::string_view eol) {
   out.append(eol);
   std::vector<bool> written(section.size(), false);
   auto line = [&](std::string_view key, const std::string& value) {
-    out.append(key).append("=").append(value).append(eol);
+    // A value that ends in a CR (a stray one in a hand-edited line) keeps it only before a
+    // whole CR LF: before a lone LF it would be read as the line's end.
+    const bool endsInCr = !value.empty() && value.back() == '\r';
+    out.append(key).append("=").append(value).append(endsInCr ? "\r\n" : eol);
   };
   for (const std::string_view key : Order) {
     for (std::size_t i = 0; i < section.size(); ++i) {
@@ -236,7 +239,9 @@ std::string rewriteSections(std::string_view text, const std::vector<SaveItem>& 
   for (int n = 1; n <= count; ++n) {
     const auto at = static_cast<std::size_t>(n);
     if (written[at]) continue;
-    if (!out.empty() && out.back() != '\n') out.append(eol);
+    // A last line without its line end gets one; a CR it ends with is the first half of it
+    // (a whole line end behind that CR would make it part of the line's value).
+    if (!out.empty() && out.back() != '\n') out.append(out.back() == '\r' ? "\n" : eol);
     out.append(freshSection(n, items[at - 1].section, eol));
   }
   return out;
