@@ -23,10 +23,12 @@ failed=()
 for name in $targets; do
   echo "== fuzz_$name: $seconds s"
   mkdir -p "$scratch/$name"
-  dict=()
-  [ -f "fuzz/dict/$name.dict" ] && dict=(-dict="fuzz/dict/$name.dict")
+  # A target's own flags stand in its source, on a line "// fuzz-flags: ...".
+  read -r -a flags <<<"$(sed -n 's|^// fuzz-flags: ||p' "fuzz/$name.cpp")"
+  [ -f "fuzz/dict/$name.dict" ] && flags+=(-dict="fuzz/dict/$name.dict")
   if ! ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-      "build-fuzz/fuzz/fuzz_$name" "${dict[@]}" "$scratch/$name" "fuzz/corpus/$name" \
+      LSAN_OPTIONS=suppressions=fuzz/lsan.supp \
+      "build-fuzz/fuzz/fuzz_$name" "${flags[@]}" "$scratch/$name" "fuzz/corpus/$name" \
       -max_total_time="$seconds" -max_len=4096 -timeout=20 -rss_limit_mb=2048 \
       -artifact_prefix="build-fuzz/artifacts/$name-" -print_final_stats=1 \
       >"$scratch/$name.log" 2>&1; then
