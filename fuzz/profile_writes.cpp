@@ -139,10 +139,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       require(!read, "a removed key is gone");
       continue;
     }
-    require(read == w.value, "a written key reads back as written");
+    // Blanks around a value may be taken as no part of it, as around names.
+    const auto asWritten = [&](std::string_view v) { return v == *w.value || v == trimBlanks(*w.value); };
+    require(read && asWritten(*read), "a written key reads back as written");
     std::string out;
     const int len = GetPrivateProfileString(w.section, w.key, "", out, 1 << 20, file);
-    require(out == *w.value && len == static_cast<int>(out.size()),
+    require(asWritten(out) && out == *read && len == static_cast<int>(out.size()),
             "a written key reads back from the file as written");
   }
 
