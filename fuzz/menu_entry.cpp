@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include "FuzzCheck.h"
+#include "actions/SiteRequest.h"
+#include "app/AppState.h"
 #include "net/ItemTypes.h"
 #include "net/MenuEntry.h"
 
@@ -40,6 +42,17 @@ void checkEntry(std::string_view line, const std::optional<MenuEntry>& entry) {
   const std::string_view rest = line.substr(line.find('\t'));
   require(rest.substr(0, record.size() - 1) == std::string_view(record).substr(1),
           "a record keeps the line's bytes from its first TAB");
+
+  // Opened, the entry asks for the line's own selector and names its window after itself.
+  const SiteRequest request = readSiteRecord(record);
+  require(request.reach != SiteRequest::Reach::NoSelector && request.type == record.front(),
+          "a listed entry can be opened");
+  const std::string_view selector = rest.substr(1, rest.find_first_of(std::string_view("\t\r\n\0", 4), 1) - 1);
+  require(std::string_view(request.request).starts_with(selector.substr(0, site::SelectorMax)),
+          "an entry asks for the selector of its line");
+  const std::string title = titleFromEntry(display);
+  require(title.size() <= limits::TitleLen && std::string_view(display).substr(3).starts_with(title),
+          "a window is named after its entry's name");
 }
 
 }  // namespace
