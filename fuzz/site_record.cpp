@@ -90,17 +90,29 @@ void checkBookmark(const bookmarks::Section& section, std::string_view tn3270) {
   require(std::count(fields.begin(), fields.end(), '\t') == 3 && !holdsAny(fields, "\r\n"),
           "a bookmark's record holds four fields");
 
-  // Saved again, the bookmark gives back the section it came from.
-  const std::optional<bookmarks::Section> saved =
-      bookmarks::sectionFromEntry(b->display, b->record);
   const std::string path = bookmarks::sectionValue(section, "path");
   const std::string host = bookmarks::sectionValue(section, "host");
   const std::string port = bookmarks::sectionValue(section, "port");
-  // A bookmark the lists could not hold whole (a name or record cut, a value ended at a TAB
-  // or CR) is saved as its section was read, not from its entry.
-  const bool whole = b->display.substr(bookmarks::TagLen) == bookmarks::sectionValue(section, "name") &&
-                     b->record == type + "\t" + path + "\t" + host + "\t" + port + "\r\n";
+  // What the lists show is the section's own text, shortened at most: the name cut to fit,
+  // a field cut at a TAB, CR or LF inside it or to fit the word list. Only a bookmark shown
+  // whole can be saved back from its entry (one shortened is saved as its section was read).
+  const std::string name = bookmarks::sectionValue(section, "name");
+  const std::string_view shownName = std::string_view(b->display).substr(bookmarks::TagLen);
+  require(std::string_view(name).starts_with(shownName), "a bookmark shows the start of its name");
+  const std::string_view recordFields[] = {type, path, host, port};
+  std::string_view rest = fields;
+  bool whole = shownName == name;
+  for (const std::string_view value : recordFields) {
+    const std::string_view field = rest.substr(0, rest.find('\t'));
+    rest.remove_prefix(std::min(rest.size(), field.size() + 1));
+    require(value.starts_with(field), "a bookmark's record holds the start of each value");
+    whole = whole && field == value;
+  }
   if (!whole) return;
+
+  // Saved again, the bookmark gives back the section it came from.
+  const std::optional<bookmarks::Section> saved =
+      bookmarks::sectionFromEntry(b->display, b->record);
   if (host.empty() || port.empty()) {
     require(!saved, "a bookmark without a host or a port is not saved");
     return;
@@ -112,7 +124,6 @@ void checkBookmark(const bookmarks::Section& section, std::string_view tn3270) {
               bookmarks::sectionValue(*saved, "host") == host &&
               bookmarks::sectionValue(*saved, "port") == port,
           "path, host and port are saved as they were read");
-  const std::string name = bookmarks::sectionValue(section, "name");
   if (!holdsAny(name, std::string_view("\r\0", 2)))
     require(bookmarks::sectionValue(*saved, "name") == name, "the name is saved as it was read");
 

@@ -305,7 +305,9 @@ std::string rewriteSections(std::string_view text, const std::vector<SaveItem>& 
   for (int n = 1; n <= count; ++n) {
     const auto at = static_cast<std::size_t>(n);
     if (written[at]) continue;
-    if (!out.empty() && out.back() != '\n') out.append(eol);
+    // A last line without its line end gets one; a CR it ends with is the first half of it
+    // (a whole line end behind that CR would make it part of the line's value).
+    if (!out.empty() && out.back() != '\n') out.append(out.back() == '\r' ? "\n" : eol);
     out.append(freshSection(n, items[at - 1], eol));
   }
   return out;

@@ -238,6 +238,15 @@ TEST(BookmarkStore, RewriteChangesOnlyTheSectionsThatMove) {
       {"a renumbered section takes its notes along, in its new place",
        "[bookmark1]\r\n" + aText + "[bookmark2]\r\n; mirror\r\n" + aText + "\r\n",
        {{2, a, {"; mirror"}}}, 3, "[bookmark1]\r\n; mirror\r\n" + aText},
+      // The CR that ends the file is the first half of the line end: another CR LF behind it
+      // would make it part of the line, and the value would read with a CR.
+      {"a new one after a last line ending in a lone CR", "[Host Information]\r\nhost=h\r",
+       {{0, a}}, 1, "[Host Information]\r\nhost=h\r\n[bookmark1]\r\n" + aText},
+      {"the same in a file of LF lines", "[Startup]\nnewgopher=1\r", {{0, a}}, 1,
+       "[Startup]\nnewgopher=1\r\n[bookmark1]\ntype=1\nname=A\nhost=h\nport=70\n"},
+      {"a stray CR that ends a value stays when its section moves", "[bookmark1]\ntype=1\n[bookmark2]\n" + std::string("type=0\nname=B\r\r\nhost=h\nport=70\n"),
+       {{2, {{"type", "0"}, {"name", "B\r"}, {"host", "h"}, {"port", "70"}}}}, 3,
+       "[bookmark1]\ntype=0\nname=B\r\r\nhost=h\nport=70\n"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(bookmarks::rewriteSections(c.text, c.items, c.previousNext), c.expected) << c.name;
