@@ -157,13 +157,18 @@ Loaded loadSections(const std::string& file, std::string_view tn3270) {
 }
 
 int saveSections(const std::string& file, const std::vector<Section>& sections,
-                 int previousNext) {
+                 int previousNext, bool* written) {
+  if (written != nullptr) *written = false;
   // Every change is made on the file's text in memory and written back once: one write to
   // disk however many bookmarks move, and a crash or a full disk leaves the old file whole.
   ProfileBatch batch(file);
   if (!batch.ok()) return previousNext;
   // A write the file's form refuses ends the save there; what was done until then is kept.
-  auto stopAt = [&](int at) { return batch.Commit() != 0 ? at : previousNext; };
+  auto stopAt = [&](int at) {
+    if (batch.Commit() == 0) return previousNext;
+    if (written != nullptr) *written = true;
+    return at;
+  };
   int n = 1;
   for (const Section& wanted : sections) {
     const std::string name = sectionName(n);

@@ -72,8 +72,9 @@ Loaded loadSections(const std::string& file, std::string_view tn3270);
 // section written anew keeps none of its old keys. A section that already holds what it
 // should is not rewritten. Returns N + 1, the counter after the save. The file is replaced
 // once, atomically: when that fails (a full disk, no permission) it keeps its old content
-// whole and the result is previousNext.
+// whole and the result is previousNext. written, when given, tells whether the file now
+// holds the save.
 int saveSections(const std::string& file, const std::vector<Section>& sections,
-                 int previousNext);
+                 int previousNext, bool* written = nullptr);
 
 }  // namespace bookmarks

@@ -7,6 +7,8 @@
 
 namespace {
 
+constexpr char CouldNotSaveText[] = "Couldn't save file";
+constexpr char SorryCaption[] = "Sorry!";
 constexpr int WindowX = 3, WindowY = 3, WindowW = 615, WindowH = 399;
 constexpr int ListW = 542, ListH = 381;
 // The list reaches this far below the client area, hiding its bottom border.
@@ -87,7 +89,7 @@ void TBookMark::load() {
   loaded_ = true;
 }
 
-void TBookMark::save() {
+bool TBookMark::save() {
   saved_ = true;
   AppState& s = app();
   std::vector<bookmarks::Section> sections;
@@ -103,7 +105,9 @@ void TBookMark::save() {
     record = BookSites->NextWord();
   }
   sections.insert(sections.end(), keptAside_.begin(), keptAside_.end());
-  s.BOOKCOUN = bookmarks::saveSections(s.CGDESC, sections, s.BOOKCOUN);
+  bool written = false;
+  s.BOOKCOUN = bookmarks::saveSections(s.CGDESC, sections, s.BOOKCOUN, &written);
+  return written;
 }
 
 bool TBookMark::IsFull() const {
@@ -126,7 +130,9 @@ void TBookMark::WMClose() { CloseWindow(); }
 void TBookMark::CloseWindow() {
   if (isDestroying()) return;
   AppState& s = app();
-  if (BookSites != nullptr && loaded_ && !saved_) save();
+  // The user closing the window (or Exit) believes the bookmarks kept: say so when not.
+  if (BookSites != nullptr && loaded_ && !saved_ && !save())
+    MessageBox(s.CALLWINDOW, CouldNotSaveText, SorryCaption, MB_OK);
   setItem(cmd::OpenBookmarks, MF_ENABLED);
   setItem(cmd::SetBookmark, MF_GRAYED);
   setItem(cmd::DeleteBookmark, MF_GRAYED);

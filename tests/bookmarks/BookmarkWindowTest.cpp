@@ -3,6 +3,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
+#include <QTest>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,9 @@ TEST_F(BookmarkWindow, SetAndDeleteSayWhyTheyCannotAct) {
   ASSERT_NE(menu, nullptr);
   EXPECT_TRUE(itemEnabled(cmd::SetBookmark)) << "a menu window opened while the window is open";
   frame->mdiArea()->setActiveSubWindow(menu->subWindow());
+  // The row the keyboard highlights counts as chosen; here the user has chosen none.
+  menu->ListBox->SetSelIndex(-1);
+  w->BookList->SetSelIndex(-1);
 
   modal::Answers answers({modal::press("OK"), modal::press("OK")});
   frame->Command(cmd::SetBookmark);
@@ -344,7 +348,8 @@ TEST(BookmarkStartup, OpenbookmarkOpensTheStoredBookmarksAtStart) {
   {
     TCMDLGApp application("CMDLGAP", 0, nullptr);
     application.InitInstance();
-    QCoreApplication::sendPostedEvents();
+    // The start-up actions run once the frame is on screen.
+    ASSERT_TRUE(QTest::qWaitFor([] { return app().MAINSTART == 0; }, 30000));
     TMainWindow* frame = app().CALLWINDOW;
     ASSERT_NE(frame, nullptr);
     ASSERT_EQ(app().SHOWBOOK, 1);
