@@ -90,6 +90,7 @@ void TMainWindow::RunStartUpActions() {
   if (s.GOPHBOOK == 1) QBBookMark();
   if (s.GOPHNEWG == 1) QBServers();
   if (s.GOPHBOOK == 1 && s.GOPHNEWG == 1) CascadeChildren();
+  OpenPendingUrls();
 }
 
 TWindow* TMainWindow::CreateChild() {
