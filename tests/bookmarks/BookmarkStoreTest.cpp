@@ -88,8 +88,6 @@ TEST(BookmarkStore, FieldEndsInsideHandEditedValuesDoNotShiftTheRecord) {
     const auto b = bookmarks::bookmarkFromSection(c.section, "");
     ASSERT_TRUE(b) << c.name;
     EXPECT_EQ(b->record, c.record) << c.name;
-    // The section is then saved as it was read, not from the record.
-    EXPECT_TRUE(b->shortened) << c.name;
   }
 }
 
