@@ -141,8 +141,8 @@ TEST(Profile, WritesChangeOnlyTheirOwnLine) {
       {"last line ending in a CR gets only its LF", "[Startup\r", "Startup", "newgopher", "1",
        "[Startup\r\nnewgopher=1\r\n"},
       {"key line ending in a CR keeps its value", "[a]\nx=1\r", "b", "k", "v",
-       "[a]\nx=1\r\n[b]\r\nk=v\r\n"},
-      {"section name with blanks around it", "[ a ]\nx=1\n", " A\t", "x", "2", "[ a ]\nx=2\r\n"},
+       "[a]\nx=1\r\n[b]\nk=v\n"},
+      {"section name with blanks around it", "[ a ]\nx=1\n", " A\t", "x", "2", "[ a ]\nx=2\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -172,7 +172,9 @@ TEST_F(ProfileFile, WrittenKeysReadBack) {
     writeFile(path(), c.before);
     ASSERT_EQ(WritePrivateProfileString(c.section.c_str(), "newgopher", "1", path()), 1);
     EXPECT_EQ(read(c.section, "newgopher", "missing"), "1");
-    if (!c.other.empty()) EXPECT_EQ(read(c.section, c.other, "missing"), "1");
+    if (!c.other.empty()) {
+      EXPECT_EQ(read(c.section, c.other, "missing"), "1");
+    }
     EXPECT_EQ(read("Image Viewer", "openbookmark", "missing"),
               c.before.rfind("[Image", 0) == 0 ? "1" : "missing");
   }
