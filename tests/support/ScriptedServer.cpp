@@ -320,6 +320,11 @@ std::string ScriptedServer::request(std::size_t connection) {
   return connection < connections_.size() ? connections_[connection].received : std::string{};
 }
 
+std::string ScriptedServer::receivedSoFar(std::size_t connection) {
+  std::lock_guard lock(mutex_);
+  return connection < connections_.size() ? connections_[connection].received : std::string{};
+}
+
 std::size_t ScriptedServer::connections() {
   std::lock_guard lock(mutex_);
   return connections_.size();

@@ -95,6 +95,8 @@ class ScriptedServer {
   // Every byte that connection i received, once the client has closed it (waits a bounded
   // time for that). Empty when there was no such connection.
   std::string request(std::size_t connection = 0);
+  // What connection i has received until now, without waiting for more.
+  std::string receivedSoFar(std::size_t connection = 0);
   // Connections accepted so far.
   std::size_t connections();
 
