@@ -239,6 +239,9 @@ std::string rewriteSections(std::string_view text, const std::vector<SaveItem>& 
     if (!out.empty() && out.back() != '\n') out.append(eol);
     out.append(freshSection(n, items[at - 1].section, eol));
   }
+  // An editor's byte-order mark belongs to the file, not to the section it stood before.
+  constexpr std::string_view mark = "\xEF\xBB\xBF";
+  if (text.starts_with(mark) && !out.starts_with(mark)) out.insert(0, mark);
   return out;
 }
 

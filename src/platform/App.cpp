@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <cerrno>
 #include <csignal>
+#include <iterator>
 
 #include "app/AppState.h"
 #include "platform/Dialog.h"
@@ -93,14 +94,18 @@ struct TApplication::TerminationWatch {
     sa.sa_handler = onTerminationSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
-    for (int sig : TerminationSignals) ::sigaction(sig, &sa, nullptr);
+    for (std::size_t i = 0; i < std::size(TerminationSignals); ++i) {
+      ::sigaction(TerminationSignals[i], nullptr, &previous[i]);
+      // A signal the program was started to ignore (nohup, a background job's ^C) stays
+      // ignored: whoever started it so does not want it to end by that signal.
+      if (previous[i].sa_handler == SIG_IGN) continue;
+      ::sigaction(TerminationSignals[i], &sa, nullptr);
+    }
   }
   ~TerminationWatch() {
     if (writeFd < 0) return;
-    struct sigaction sa {};
-    sa.sa_handler = SIG_DFL;
-    sigemptyset(&sa.sa_mask);
-    for (int sig : TerminationSignals) ::sigaction(sig, &sa, nullptr);
+    for (std::size_t i = 0; i < std::size(TerminationSignals); ++i)
+      ::sigaction(TerminationSignals[i], &previous[i], nullptr);
     terminationPipe = -1;
     notifier.reset();
     ::close(readFd);
@@ -112,6 +117,7 @@ struct TApplication::TerminationWatch {
   int readFd = -1;
   int writeFd = -1;
   bool handled = false;
+  struct sigaction previous[std::size(TerminationSignals)] {};
   std::unique_ptr<QSocketNotifier> notifier;
 };
 

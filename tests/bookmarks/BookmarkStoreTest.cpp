@@ -231,6 +231,11 @@ TEST(BookmarkStore, RewriteChangesOnlyTheSectionsThatMove) {
       {"a new one after a last line without its line end", "[bookmark1]\r\n" + aText.substr(0, aText.size() - 2),
        {{1, a}, {0, a}}, 2, "[bookmark1]\r\n" + aText + "[bookmark2]\r\n" + aText},
       {"a new one into an empty file", "", {{0, a}}, 1, "[bookmark1]\r\n" + aText},
+      {"a byte-order mark stays in front when the first section is written afresh",
+       "\xEF\xBB\xBF[bookmark1]\ntype=0\nname=Old\nhost=h\nport=70\n", {{0, a}}, 2,
+       "\xEF\xBB\xBF[bookmark1]\ntype=1\nname=A\nhost=h\nport=70\n"},
+      {"a byte-order mark stays when the first section goes",
+       "\xEF\xBB\xBF[bookmark1]\r\n" + aText + "[Startup]\r\n", {}, 2, "\xEF\xBB\xBF[Startup]\r\n"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(bookmarks::rewriteSections(c.text, c.items, c.previousNext), c.expected) << c.name;

@@ -334,7 +334,7 @@ TEST(InSession, SignalsEndStalledTransfersAndASecondOneEndsAtOnce) {
   struct Run {
     QTemporaryDir config, work, runtime;
     QProcess process;
-    explicit Run(const std::string& ini, const QStringList& args = {}) {
+    explicit Run(const std::string& ini, const QStringList& args = {}, bool hangUpIgnored = false) {
       ::chmod(runtime.path().toLocal8Bit().constData(), 0700);
       writeFile(config.path().toStdString() + "/skein.ini", ini);
       QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -343,6 +343,8 @@ TEST(InSession, SignalsEndStalledTransfersAndASecondOneEndsAtOnce) {
       env.insert("XDG_RUNTIME_DIR", runtime.path());  // a program of its own, handed nothing
       process.setProcessEnvironment(env);
       process.setProcessChannelMode(QProcess::MergedChannels);
+      // As nohup starts it.
+      if (hangUpIgnored) process.setChildProcessModifier([] { ::signal(SIGHUP, SIG_IGN); });
       process.start(SKEIN_BINARY, args);
     }
     ~Run() {
@@ -358,7 +360,18 @@ TEST(InSession, SignalsEndStalledTransfersAndASecondOneEndsAtOnce) {
     bool press(const QString& title, const QStringList& names) const {
       const std::string id = window(title);
       if (id.empty()) return false;
-      QProcess::execute("xdotool", {"windowactivate", "--sync", QString::fromStdString(id)});
+      // Asked of the window manager only when needed: openbox does not say so again for a
+      // dialog that already has the keyboard.
+      auto active = [] {
+        QProcess get;
+        get.start("xdotool", {"getactivewindow"});
+        get.waitForFinished(-1);
+        return get.readAllStandardOutput().trimmed().toStdString();
+      };
+      if (active() != id) QProcess::execute("xdotool", {"windowactivate", QString::fromStdString(id)});
+      QElapsedTimer clock;
+      clock.start();
+      while (active() != id && clock.elapsed() < 5000) QThread::msleep(20);
       keys(names);
       return true;
     }
@@ -372,7 +385,7 @@ TEST(InSession, SignalsEndStalledTransfersAndASecondOneEndsAtOnce) {
     // The id of the program's top-level window of that title, once it is on screen.
     std::string window(const QString& title, int seconds = 10) const {
       QProcess search;
-      search.start("timeout", {QString::number(seconds), "xdotool", "search", "--sync", "--onlyvisible",
+      search.start("timeout", {QString::number(seconds), "xdotool", "search", "--sync", "--all", "--onlyvisible",
                                "--pid", QString::number(process.processId()), "--name",
                                "^" + QRegularExpression::escape(title) + "$"});
       search.waitForFinished(-1);
@@ -390,9 +403,12 @@ TEST(InSession, SignalsEndStalledTransfersAndASecondOneEndsAtOnce) {
     SCOPED_TRACE("SIGTERM while the home menu's fetch waits for a silent server");
     ScriptedServer silent(ScriptedServer::Script("").hold());
     ASSERT_TRUE(silent.ok());
-    Run run(settings(silent, "newgopher=1\r\n"));
+    Run run(settings(silent, "newgopher=1\r\n"), {}, true);
     ASSERT_TRUE(run.process.waitForStarted(-1));
     ASSERT_TRUE(waitFor([&] { return silent.connections() == 1; }));
+    // Started under nohup, a hang-up is nothing to it.
+    run.signal(SIGHUP);
+    EXPECT_FALSE(run.process.waitForFinished(500));
     run.signal(SIGTERM);
     ASSERT_TRUE(run.process.waitForFinished(10000)) << "the fetch was not cancelled";
     EXPECT_EQ(run.process.exitStatus(), QProcess::NormalExit);
