@@ -310,16 +310,23 @@ std::string rewriteSections(std::string_view text, const std::vector<SaveItem>& 
     if (!out.empty() && out.back() != '\n') out.append(out.back() == '\r' ? "\n" : eol);
     out.append(freshSection(n, items[at - 1], eol));
   }
+  // An editor's byte-order mark belongs to the file, not to the section it stood before.
+  constexpr std::string_view mark = "\xEF\xBB\xBF";
+  if (text.starts_with(mark) && !out.starts_with(mark)) out.insert(0, mark);
   return out;
 }
 
-int saveSections(const std::string& file, const std::vector<SaveItem>& items, int previousNext) {
+int saveSections(const std::string& file, const std::vector<SaveItem>& items, int previousNext,
+                 bool* written) {
+  if (written != nullptr) *written = false;
   // The whole new text is made in memory and written back once: a crash or a full disk
   // leaves the old file whole.
   ProfileBatch batch(file);
   if (!batch.ok()) return previousNext;
   batch.Replace(rewriteSections(batch.Text(), items, previousNext));
-  return batch.Commit() != 0 ? static_cast<int>(items.size()) + 1 : previousNext;
+  if (batch.Commit() == 0) return previousNext;
+  if (written != nullptr) *written = true;
+  return static_cast<int>(items.size()) + 1;
 }
 
 }  // namespace bookmarks

@@ -99,7 +99,9 @@ std::string rewriteSections(std::string_view text, const std::vector<SaveItem>& 
 
 // Makes the file hold `items` as rewriteSections says, in one atomic replacement. Returns
 // N + 1, the counter after the save; when the file cannot be read or replaced (a full disk,
-// no permission) it keeps its old content whole and the result is previousNext.
-int saveSections(const std::string& file, const std::vector<SaveItem>& items, int previousNext);
+// no permission) it keeps its old content whole and the result is previousNext. written,
+// when given, tells whether the file now holds the save.
+int saveSections(const std::string& file, const std::vector<SaveItem>& items, int previousNext,
+                 bool* written = nullptr);
 
 }  // namespace bookmarks

@@ -247,6 +247,11 @@ TEST(BookmarkStore, RewriteChangesOnlyTheSectionsThatMove) {
       {"a stray CR that ends a value stays when its section moves", "[bookmark1]\ntype=1\n[bookmark2]\n" + std::string("type=0\nname=B\r\r\nhost=h\nport=70\n"),
        {{2, {{"type", "0"}, {"name", "B\r"}, {"host", "h"}, {"port", "70"}}}}, 3,
        "[bookmark1]\ntype=0\nname=B\r\r\nhost=h\nport=70\n"},
+      {"a byte-order mark stays in front when the first section is written afresh",
+       "\xEF\xBB\xBF[bookmark1]\ntype=0\nname=Old\nhost=h\nport=70\n", {{0, a}}, 2,
+       "\xEF\xBB\xBF[bookmark1]\ntype=1\nname=A\nhost=h\nport=70\n"},
+      {"a byte-order mark stays when the first section goes",
+       "\xEF\xBB\xBF[bookmark1]\r\n" + aText + "[Startup]\r\n", {}, 2, "\xEF\xBB\xBF[Startup]\r\n"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(bookmarks::rewriteSections(c.text, c.items, c.previousNext), c.expected) << c.name;
