@@ -18,33 +18,45 @@ constexpr int StatusTextLen = 60;
 // The toolkit sees the program's name only: the command line is ours, and an address must
 // never be taken for one of the toolkit's own options.
 TCMDLGApp::TCMDLGApp(const std::string& lpszNam, int argc, char** argv,
-                     std::vector<std::string> addresses)
-    : TApplication(lpszNam, argc > 0 ? 1 : 0, argv), addresses_(std::move(addresses)) {}
+                     std::vector<std::string> addresses, std::unique_ptr<instance::StartTurn> turn)
+    : TApplication(lpszNam, argc > 0 ? 1 : 0, argv),
+      addresses_(std::move(addresses)),
+      turn_(std::move(turn)) {}
 
 TCMDLGApp::~TCMDLGApp() = default;
 
 void TCMDLGApp::InitInstance() {
-  InitMainWindow();
-  // Later starts hand their addresses over from the moment the frame exists: showing it runs
-  // the start-up actions, which may wait for the user in a dialog or for a server, and a
-  // start in the meantime must not become a second program.
+  // Listening comes first: making the frame runs the start-up actions and the command line's
+  // addresses, whose fetches and dialogs can take long, and a later start must find this
+  // program all the while. What it hands over opens once they are done.
   listenForLaterStarts();
-  if (MainWindow != nullptr) MakeWindow(MainWindow);
+  turn_.reset();
+  TApplication::InitInstance();
   LoadAccelerators("ACCELERATORS_1");
 }
 
 void TCMDLGApp::listenForLaterStarts() {
-  if (MainWindow == nullptr || QuitPosted()) return;
+  // A program that cannot run (no working directory) leaves later starts to run their own.
+  if (app().MGOON == 0 || QuitPosted()) return;
   auto server = std::make_unique<instance::Server>();
-  const bool listening = server->listen(instance::socketPath(), [](std::vector<std::string> addresses) {
-    TMainWindow* frame = app().CALLWINDOW;
-    // A program on its way out opens nothing more.
-    if (frame == nullptr || QuitPosted()) return;
-    frame->PendingUrls.insert(frame->PendingUrls.end(), addresses.begin(), addresses.end());
-    instance::bringToFront(frame);
-    // Before the start-up actions ran, they open the addresses themselves.
-    if (app().MAINSTART == 0) frame->OpenPendingUrls();
-  });
+  const bool listening = server->listen(
+      instance::socketPath(),
+      [](std::vector<std::string> addresses) {
+        TMainWindow* frame = app().CALLWINDOW;
+        if (frame == nullptr || QuitPosted()) return;
+        frame->PendingUrls.insert(frame->PendingUrls.end(), addresses.begin(), addresses.end());
+        instance::bringToFront(frame);
+        // Before the start-up actions ran, they open the addresses themselves.
+        if (app().MAINSTART == 0) frame->OpenPendingUrls();
+      },
+      [] {
+        // A program on its way out takes no more addresses.
+        if (QuitPosted()) return false;
+        // One that is busy (a fetch, a dialog) opens them later, but shows at once that it
+        // has them.
+        instance::bringToFront(app().CALLWINDOW);
+        return true;
+      });
   if (listening) server_ = std::move(server);
 }
 

@@ -55,6 +55,8 @@ TEST_F(Queries, SearchSendsSelectorTabWordsAndListsTheResult) {
 TEST_F(Queries, RequestLinesCarryWhatTheFieldShowedAndNoLineEnd) {
   std::string e129;
   for (int i = 0; i < 129; ++i) e129 += "\xc3\xa9";
+  std::string euro86;
+  for (int i = 0; i < 86; ++i) euro86 += "\xe2\x82\xac";
   const struct {
     const char* name;
     char type;
@@ -82,6 +84,8 @@ TEST_F(Queries, RequestLinesCarryWhatTheFieldShowedAndNoLineEnd) {
        "query  ada  lovelace  return all \n"},
       {"CSO, typed letters beyond ASCII", '2', modal::type("M\xc3\xbcller", ""), "M\xc3\xbcller",
        "query M\xc3\xbcller return all \n"},
+      {"CSO, 259 bytes at most", '2', modal::type(euro86 + "\xe2\x82\xacx", ""), euro86 + "x",
+       "query " + euro86 + "x return all \n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -7,10 +7,12 @@
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -194,6 +196,104 @@ TEST(InstanceChannel, ASocketThatAnswersIsLeftToItsProgram) {
   second.join();
   EXPECT_FALSE(secondListened);
   EXPECT_TRUE(isSocket(path)) << "the running program keeps its socket";
+}
+
+TEST(InstanceChannel, AProgramOnItsWayOutRefusesAddressesButStillAnswers) {
+  Session session("xcb", ":7");
+  const std::string path = instance::socketPath();
+  ASSERT_FALSE(path.empty());
+  instance::Server server;
+  ASSERT_TRUE(server.listen(
+      path, [](std::vector<std::string>) { ADD_FAILURE() << "a refused batch was received"; },
+      [] { return false; }));
+  std::atomic<bool> handed{true};
+  std::atomic<bool> alive{false};
+  QEventLoop loop;
+  std::thread later([&] {
+    handed = instance::handOver(path, {"gopher://h/"});
+    alive = instance::handOver(path, {});
+    QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
+  });
+  loop.exec();
+  later.join();
+  EXPECT_FALSE(handed) << "the later start runs a program of its own";
+  EXPECT_TRUE(alive) << "and does not take this one's socket for a stale one";
+}
+
+// Something of ours listens at the socket but does not confirm the batch as the program does:
+// the later start must not take its addresses for delivered.
+TEST(InstanceChannel, OnlyAConfirmedBatchCountsAsHandedOver) {
+  const struct {
+    const char* name;
+    std::string reply;  // written once the whole batch is in; then the peer closes
+  } cases[] = {
+      {"closes without a word", ""},
+      {"answers something else", "no\n"},
+      {"answers half the confirmation", "ok"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session session("xcb", ":7");
+    const std::string path = instance::socketPath();
+    ASSERT_FALSE(path.empty());
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path.data(), path.size());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    std::string received;
+    std::thread peer([&] {
+      const int fd = ::accept(listener, nullptr, nullptr);
+      if (fd < 0) return;
+      char buf[256];
+      // The batch ends with an empty item: two NULs in a row.
+      while (received.size() < 2 || received.substr(received.size() - 2) != std::string(2, '\0')) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n <= 0) break;
+        received.append(buf, static_cast<std::size_t>(n));
+      }
+      if (!c.reply.empty()) (void)::write(fd, c.reply.data(), c.reply.size());
+      ::close(fd);
+    });
+    EXPECT_FALSE(instance::handOver(path, {"gopher://h/"}));
+    peer.join();
+    ::close(listener);
+    EXPECT_EQ(received, std::string("Agopher://h/\0\0", 14)) << "the batch was sent whole";
+  }
+}
+
+TEST(InstanceChannel, StartsOnOneDisplayTakeTurns) {
+  Session session("xcb", ":7");
+  const std::string path = instance::socketPath();
+  ASSERT_FALSE(path.empty());
+  auto first = std::make_unique<instance::StartTurn>(path);
+  ASSERT_TRUE(first->held());
+  EXPECT_EQ(modeOf(path + ".lock"), 0600u);
+  {
+    SCOPED_TRACE("another display does not wait");
+    Session elsewhere("xcb", ":8");
+    instance::StartTurn other(instance::socketPath());
+    EXPECT_TRUE(other.held());
+  }
+  EXPECT_FALSE(instance::StartTurn("").held()) << "no place for a socket, no turn";
+
+  std::atomic<bool> firstDone{false};
+  std::atomic<bool> secondHeld{false};
+  std::atomic<bool> waitedForFirst{false};
+  std::thread second([&] {
+    instance::StartTurn turn(path);
+    secondHeld = turn.held();
+    waitedForFirst = firstDone.load();
+  });
+  // The second start waits while the first holds the turn.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(secondHeld);
+  firstDone = true;
+  first.reset();
+  second.join();
+  EXPECT_TRUE(secondHeld);
+  EXPECT_TRUE(waitedForFirst);
 }
 
 TEST(InstanceChannel, NothingIsHandedWhereNoProgramListens) {
