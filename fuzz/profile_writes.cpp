@@ -1,7 +1,8 @@
 // The settings file layer: a sequence of writes applied to a file body, on the text and to a
 // real file in one batch, after which the file holds the text, every key written reads back
-// as written (through the file operations as well as on the text, as a number too) and every
-// line the writes did not aim at is still there, in order.
+// as written (through the file operations as well as on the text, as a number too), every
+// line the writes did not aim at is still there, in order, and lines written end as the
+// file's own lines do.
 //
 // Input: the file body, then "\0\0", then writes separated by "\0". A write is
 // section "\x01" key "\x01" value; without its second "\x01" it removes the key.
@@ -63,6 +64,21 @@ std::vector<std::string_view> linesOf(std::string_view text) {
     lines.push_back(line);
   }
   return lines;
+}
+
+struct LineEnds {
+  std::size_t lf = 0;    // every LF
+  std::size_t crlf = 0;  // the LFs with a CR before them
+};
+
+LineEnds lineEnds(std::string_view text) {
+  LineEnds ends;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\n') continue;
+    ++ends.lf;
+    ends.crlf += i > 0 && text[i - 1] == '\r';
+  }
+  return ends;
 }
 
 // Whether the line could be the line of one of the written keys (in whatever section).
@@ -184,5 +200,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(at < after.size(), "no line that no write aimed at changes");
     ++at;
   }
+
+  // Lines written end as the file's own do: LF alone in a file of LF lines, CR LF in a file
+  // of CR LF lines and in a new one. (A file that ends in a lone CR gets the LF of its CR LF.)
+  const LineEnds was = lineEnds(body);
+  const LineEnds now = lineEnds(text);
+  if (was.lf > 0 && was.crlf == 0 && body.back() != '\r')
+    require(now.crlf == 0, "a file of LF lines keeps LF lines");
+  if (was.lf == was.crlf) require(now.lf == now.crlf, "a file of CR LF lines keeps CR LF lines");
   return 0;
 }
