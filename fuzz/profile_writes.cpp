@@ -1,6 +1,7 @@
 // The settings file layer: a sequence of writes applied to a file body, after which every
-// key written reads back as written (through the file operations as well as on the text) and
-// every line the writes did not aim at is still there, in order.
+// key written reads back as written, blanks at the ends of its value aside (through the file
+// operations as well as on the text) and every line the writes did not aim at is still there,
+// in order.
 //
 // Input: the file body, then "\0\0", then writes separated by "\0". A write is
 // section "\x01" key "\x01" value; without its second "\x01" it removes the key.
@@ -139,10 +140,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       require(!read, "a removed key is gone");
       continue;
     }
-    require(read == w.value, "a written key reads back as written");
+    // Blanks around a value are no part of it, as a reader of a hand-edited file expects.
+    const std::string_view expected = trimBlanks(*w.value);
+    require(read == expected, "a written key reads back as written");
     std::string out;
     const int len = GetPrivateProfileString(w.section, w.key, "", out, 1 << 20, file);
-    require(out == *w.value && len == static_cast<int>(out.size()),
+    require(out == expected && len == static_cast<int>(out.size()),
             "a written key reads back from the file as written");
   }
 
