@@ -110,7 +110,7 @@ bool TBookMark::save() {
   std::vector<bookmarks::SaveItem> items;
   items.reserve(stored_.size() + added.size());
   for (std::size_t i = 0; i < stored_.size(); ++i)
-    if (!shown[i + 1] || listed[i + 1]) items.push_back({static_cast<int>(i) + 1, stored_[i].section});
+    if (!shown[i + 1] || listed[i + 1]) items.emplace_back(static_cast<int>(i) + 1, stored_[i].section, stored_[i].notes);
   for (bookmarks::SaveItem& item : added) items.push_back(std::move(item));
   bool written = false;
   s.BOOKCOUN = bookmarks::saveSections(s.CGDESC, items, s.BOOKCOUN, &written);

@@ -251,6 +251,13 @@ TEST_F(BookmarkWindow, HandEditedFilesKeepWhatIsStored) {
        0,
        lines({"[bookmark1]", "type=T", "name=Mainframe", "host=m", "port=23", "[bookmark2]", "type=1",
               "name=" + name90, "host=h", "port=70"})},
+      {"comments inside sections move with them, those after a section's keys stay",
+       lines({"[bookmark1]", "; the first", "type=1", "name=One", "host=h", "port=70",
+              "; said of what follows", "", "[bookmark2]", "type=0", "; slow server", "name=Two",
+              "port=70", "host=h2", "", "; the settings", "[Startup]", "newgopher=0"}),
+       0,
+       lines({"[bookmark1]", "; slow server", "type=0", "name=Two", "host=h2", "port=70",
+              "; said of what follows", "", "; the settings", "[Startup]", "newgopher=0"})},
       {"a five-digit port and a comment between sections",
        lines({"; my bookmarks", "[bookmark1]", "type=1", "name=Five", "host=h", "port=43020", "; kept",
               "[bookmark2]", "type=0", "name=Last", "host=h", "port=70"}),
@@ -400,6 +407,9 @@ TEST_F(BookmarkWindow, SetBookmarkStoresTheNameAsTheDialogShowedIt) {
       {"a long proposal is cut before it is shown", 0, leaveAlone, e37, e37},
       {"typed letters stop where the bytes are full", 0, modal::type(e60, ""), e37, e37},
       {"a Latin-1 name keeps its bytes", 1, leaveAlone, "caf\xc3\xa9", "caf\xe9"},
+      // A line end in the name would start a line of its own in the settings file.
+      {"a pasted name ends at its first line end", 0,
+       modal::paste("Pasted\r\n[bookmark9]\r\nhost=elsewhere", ""), "Pasted", "Pasted"},
   };
   std::vector<std::string> names;
   for (const Case& c : cases) {
@@ -425,6 +435,7 @@ TEST_F(BookmarkWindow, SetBookmarkStoresTheNameAsTheDialogShowedIt) {
     GetPrivateProfileString("bookmark" + std::to_string(i + 1), "name", "", stored, 300, app().CGDESC);
     EXPECT_EQ(stored, names[i]) << cases[i].name;
   }
+  EXPECT_EQ(readFile(app().CGDESC).find("elsewhere"), std::string::npos);
 }
 
 TEST_F(BookmarkWindow, ResizingStretchesTheListBelowTheClientArea) {

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QListView>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <string>
@@ -51,6 +54,16 @@ TEST_F(BrowserFixture, ControlAndDirectionCharactersShowAsMarksAndTravelUnchange
   EXPECT_EQ(d->Title, " " + name);
   ASSERT_NE(d->subWindow(), nullptr);
   EXPECT_EQ(d->subWindow()->windowTitle(), QStringLiteral(u" report\u21D0txt.exe"));
+  // The Window menu lists the titles as shown.
+  auto* main = qobject_cast<QMainWindow*>(frame->HWindow());
+  ASSERT_NE(main, nullptr);
+  QMenu* windowMenu = main->menuBar()->actions().at(4)->menu();
+  ASSERT_NE(windowMenu, nullptr);
+  emit windowMenu->aboutToShow();
+  QStringList listed;
+  for (const QAction* a : windowMenu->actions()) listed << a->text();
+  EXPECT_TRUE(listed.last().endsWith(QStringLiteral(u" report\u21D0txt.exe")))
+      << listed.join(QLatin1Char('|')).toStdString();
   EXPECT_EQ(d->FileBox->GetText(), text + "\r\n");
   auto* edit = qobject_cast<QPlainTextEdit*>(d->FileBox->HWindow());
   ASSERT_NE(edit, nullptr);

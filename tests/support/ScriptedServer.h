@@ -142,8 +142,8 @@ class ScriptedServer {
   int wakeFd_ = -1;  // becomes readable when the server stops
   unsigned short port_ = 0;
   std::atomic<bool> stop_{false};
-  std::atomic<bool> paced_{false};
-  std::atomic<std::uint64_t> sent_{0};  // the server waits for the pacer's word between pieces
+  std::atomic<bool> paced_{false};      // the server waits for the pacer's word between pieces
+  std::atomic<std::uint64_t> sent_{0};  // reply bytes sent, over all connections
   bool pacerInstalled_ = false;      // touched by the test's thread only
   std::chrono::milliseconds savedInterval_{};
   std::mutex mutex_;

@@ -1,0 +1,155 @@
+// gopher:// addresses as a desktop or another start of the program hands them over: the
+// input is read as one address, and, cut at its NUL bytes, as a whole command line. An
+// address read is one the rest of the program can open as it stands: its site record reads
+// back into the same request, it can go to a terminal program, and written out again it
+// reads as the same address. One refused is named in its message, harmlessly.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "FuzzCheck.h"
+#include "actions/SiteRequest.h"
+#include "actions/Telnet.h"
+#include "app/AppState.h"
+#include "app/CommandLine.h"
+#include "net/GopherUrl.h"
+
+namespace {
+
+const std::string_view RequestBreaks("\t\r\n\0", 4);
+
+// The address written out again: every byte of the path escaped, an IPv6 host in brackets.
+std::string writtenOut(const GopherUrl& url) {
+  static constexpr char Hex[] = "0123456789ABCDEF";
+  std::string path(1, url.type);
+  path += url.selector;
+  if (url.search) path += "\t" + *url.search;
+  std::string host = url.host;
+  if (host.find(':') != std::string::npos) {
+    if (const std::size_t zone = host.find('%'); zone != std::string::npos)
+      host.insert(zone + 1, "25");
+    host = "[" + host + "]";
+  }
+  std::string out = "gopher://" + host + ":" + url.port + "/";
+  for (const char c : path) {
+    const auto u = static_cast<unsigned char>(c);
+    out += '%';
+    out += Hex[u >> 4];
+    out += Hex[u & 15];
+  }
+  return out;
+}
+
+void checkShown(std::string_view text, const std::string& message) {
+  const std::string shown = shownAddress(text);
+  require(message.size() >= shown.size() &&
+              std::string_view(message).substr(message.size() - shown.size()) == shown,
+          "a refusal ends with the address as shown");
+  require(shown.size() <= 200 + 3, "an address is shown in at most 200 bytes and an ellipsis");
+  for (const char c : shown) require(!isControlOrBlank(c) || c == ' ', "no control character is shown");
+}
+
+void checkAddress(std::string_view text) {
+  const auto parsed = parseGopherUrl(text);
+  if (const auto* bad = std::get_if<GopherUrlError>(&parsed)) {
+    checkShown(text, bad->message);
+    return;
+  }
+  const GopherUrl& url = std::get<GopherUrl>(parsed);
+  require(!isControlOrBlank(url.type) || url.type == ' ', "the type is no control character");
+  require(!url.host.empty() && url.host.size() <= site::HostMax && url.host.front() != '-' &&
+              !holdsAny(url.host, RequestBreaks) && url.host.find(' ') == std::string::npos,
+          "the host is a name a request can use");
+  require(url.selector.size() <= limits::SelectorLen && !holdsAny(url.selector, RequestBreaks),
+          "the selector fits one request line");
+  std::size_t port = 0;
+  for (const char c : url.port) {
+    require(c >= '0' && c <= '9', "the port is decimal");
+    port = port * 10 + static_cast<std::size_t>(c - '0');
+  }
+  require(!url.port.empty() && url.port.front() != '0' && port >= 1 && port <= 65535,
+          "the port is one from 1 to 65535, written without leading zeros");
+  if (url.search) {
+    require(url.type == '7' || url.type == '2', "only a search or a CSO item takes words");
+    require(!url.search->empty() && url.search->size() <= limits::QueryLen &&
+                !holdsAny(*url.search, RequestBreaks),
+            "the search words fit one request line");
+  }
+  require(url.title.size() <= limits::TitleLen, "the title fits the window's title");
+  std::string_view last = url.selector;
+  while (!last.empty() && last.back() == '/') last.remove_suffix(1);
+  last.remove_prefix(last.rfind('/') == std::string_view::npos ? 0 : last.rfind('/') + 1);
+  if (last.empty()) last = url.host;
+  require(last.starts_with(url.title), "the title is the start of the selector's last part");
+
+  // Opening the address is opening the menu entry for the item.
+  const SiteRequest r = readSiteRecord(siteRecord(url));
+  require(r.reach == SiteRequest::Reach::Complete && r.type == url.type && r.host == url.host &&
+              r.port == url.port,
+          "the site record reads back into the address's host and port");
+  require(r.request == url.selector + (requestEndsAtOnce(url.type) ? "\r\n" : ""),
+          "the site record reads back into the address's selector");
+  require(telnetArguments(url.host, url.port).has_value(),
+          "a terminal program can be given the host and port");
+
+  const auto again = parseGopherUrl(writtenOut(url));
+  const auto* same = std::get_if<GopherUrl>(&again);
+  require(same != nullptr && same->type == url.type && same->selector == url.selector &&
+              same->host == url.host && same->port == url.port && same->search == url.search &&
+              same->title == url.title,
+          "the address written out again reads as the same address");
+}
+
+bool isOption(std::string_view arg) { return arg.size() > 1 && arg.front() == '-'; }
+
+void checkCommandLine(std::string_view text) {
+  std::vector<std::string_view> args;
+  for (;;) {
+    const std::size_t nul = text.find('\0');
+    args.push_back(text.substr(0, nul));
+    if (nul == std::string_view::npos) break;
+    text.remove_prefix(nul + 1);
+  }
+  const CommandLine line = readCommandLine(args);
+  if (line.action == CommandLine::Action::Refuse) {
+    require(line.addresses.empty(), "a refused command line opens nothing");
+    require(line.complaint.starts_with("skein: unknown option '") &&
+                line.complaint.ends_with("'\nTry 'skein --help' for more information.\n"),
+            "a refused command line says why and where to look");
+    bool named = false;
+    for (const std::string_view arg : args) {
+      if (arg == "--") break;
+      named = named || (isOption(arg) && line.complaint.find("'" + std::string(arg) + "'\n") !=
+                                             std::string::npos);
+    }
+    require(named, "the complaint names an option of the command line");
+    return;
+  }
+  require(line.complaint.empty(), "a command line taken has no complaint");
+  // The addresses are the arguments that are no option, in their order: all of them after
+  // "--", and "-" itself.
+  std::size_t next = 0;
+  bool optionsDone = false;
+  for (const std::string_view arg : args) {
+    const bool address = optionsDone || !isOption(arg);
+    if (!optionsDone && arg == "--") optionsDone = true;
+    if (!address) continue;
+    require(next < line.addresses.size() && line.addresses[next] == arg,
+            "every argument that is no option is an address, in order");
+    ++next;
+  }
+  require(next == line.addresses.size(), "nothing else is an address");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  checkAddress(text);
+  checkCommandLine(text);
+  return 0;
+}
