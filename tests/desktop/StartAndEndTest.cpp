@@ -415,7 +415,7 @@ TEST(InSession, SignalsEndStalledTransfersAndASecondOneEndsAtOnce) {
     EXPECT_EQ(run.process.exitCode(), 0);
   }
   {
-    SCOPED_TRACE("SIGHUP while a binary download stalls");
+    SCOPED_TRACE("SIGTERM while a binary download stalls");
     ScriptedServer stalled(ScriptedServer::Script(std::string(5000, 'x')).hold());
     ASSERT_TRUE(stalled.ok());
     Run run(settings(stalled, "newgopher=0\r\n"),
@@ -428,7 +428,7 @@ TEST(InSession, SignalsEndStalledTransfersAndASecondOneEndsAtOnce) {
         if (name.starts_with(".skein-download-")) return true;
       return false;
     }));
-    run.signal(SIGHUP);
+    run.signal(SIGTERM);
     ASSERT_TRUE(run.process.waitForFinished(10000)) << "the download was not cancelled";
     EXPECT_EQ(run.process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(run.process.exitCode(), 0);
