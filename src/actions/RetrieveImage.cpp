@@ -49,7 +49,7 @@ void retrieveImage(TMainWindow& frame) {
       DOQUIT();
     } else {
       // A receive error is reported by GETIMG; the viewer still gets what arrived.
-      while (GETIMG(f.get())) setStatus(spinner.step());
+      while (GETIMG(f.get())) setProgress(spinner.step());
       s.DELEFILE = 1;
       show = true;
       f.reset();
