@@ -1,7 +1,7 @@
-// Fetch-and-display benchmarks: a 5 MB text document and a 100,000-entry menu, fetched from
-// a loopback server by Skein (the real widgets, offscreen, from the pending request to the
-// filled window) and, in the same run, by curl and by `lynx -dump` as yardsticks. After the
-// usual table it prints Skein's time as a ratio of lynx's and curl's.
+// Fetch-and-display benchmarks: a 100,000-entry menu here, the documents in DocumentBench,
+// fetched from a loopback server by Skein (the real widgets, offscreen, from the pending
+// request to the filled window) and, in the same run, by curl and by `lynx -dump` as
+// yardsticks. After the usual table it prints Skein's time as a ratio of lynx's and curl's.
 //
 // Run through `make bench` (scripts/run-bench.sh), or directly:
 //   build/skein_bench [--benchmark_filter=menu] [--benchmark_min_time=2]
@@ -20,20 +20,19 @@
 #include <vector>
 
 #include "BenchServer.h"
+#include "DocumentBench.h"
 #include "ExternalClient.h"
 #include "Payloads.h"
 #include "SkeinClient.h"
 
 namespace {
 
-constexpr std::size_t DocumentBytes = 5'000'000;
 constexpr std::size_t MenuEntries = 100'000;
-constexpr double DocumentTarget = 1.5;  // Skein's time at most this many times lynx's
-constexpr double MenuTarget = 0.2;
+constexpr double MenuTarget = 0.2;  // Skein's time at most this many times lynx's
 const std::string Host = "127.0.0.1";
 
 struct Item {
-  std::string name;      // "document", "menu"
+  std::string name;      // "menu"
   std::string selector;
   char type;             // '0' or '1'
   std::size_t bytes;     // size of the reply
@@ -126,6 +125,8 @@ void printRatios(const RecordingReporter& r, const std::string& item, double tar
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The memory benchmark starts this program again to show one document in a fresh process.
+  if (const int probe = runDocumentProbe(argc, argv); probe >= 0) return probe;
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   // Skein's working and configuration directories point into a fresh temporary directory,
   // so the benchmark never touches the settings of the user who runs it.
@@ -146,23 +147,19 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "skein_bench: cannot listen on 127.0.0.1\n");
     return 2;
   }
-  std::string document = makeDocument(DocumentBytes);
   std::string menu = makeMenu(MenuEntries, Host, server.portText());
-  long documentLines = 0;
-  for (char c : document) documentLines += c == '\n';
   const std::vector<Item> items = {
-      // The end mark is not shown, and the view counts the empty line after the last line end.
-      {"document", "/bench/document.txt", '0', document.size(), documentLines},
       {"menu", "/bench/menu", '1', menu.size(), static_cast<long>(MenuEntries)},
   };
-  server.setReply(items[0].selector, std::move(document));
-  server.setReply(items[1].selector, std::move(menu));
+  server.setReply(items[0].selector, std::move(menu));
+  addDocuments(server);
   server.start();
 
   SkeinClient skein(argc, argv);
   const std::string curl = findProgram("curl");
   const std::string lynx = findProgram("lynx");
 
+  registerDocumentBenchmarks(server, skein, curl, lynx, sandbox.path().toStdString() + "/tmp");
   for (const Item& item : items) {
     const std::string url = gopherUrl(server, item);
     benchmark::RegisterBenchmark((item.name + "/curl").c_str(),
@@ -188,8 +185,8 @@ int main(int argc, char** argv) {
   RecordingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\n");
-  printRatios(reporter, "document", DocumentTarget);
   printRatios(reporter, "menu", MenuTarget);
+  printDocumentReport();
   benchmark::Shutdown();
   return 0;
 }

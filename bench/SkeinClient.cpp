@@ -87,3 +87,11 @@ void SkeinClient::closeWindow() {
   }
 #endif
 }
+
+TWindow* SkeinClient::window() const {
+#if SKEIN_BENCH_HAS_FRAME
+  return d_ ? d_->window : nullptr;
+#else
+  return nullptr;
+#endif
+}

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+class TWindow;
+
 class SkeinClient {
  public:
   SkeinClient(int argc, char** argv);
@@ -24,6 +26,8 @@ class SkeinClient {
             char itemType);
   // Closes the window of the last open(); not part of what is measured.
   void closeWindow();
+  // The window of the last open(), until closeWindow(); null when there is none.
+  TWindow* window() const;
 
  private:
   struct Impl;
