@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QString>
 #include <QtGlobal>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "BenchServer.h"
+#include "DocumentBench.h"
 #include "ExternalClient.h"
 #include "Harness.h"
 #include "SkeinClient.h"
@@ -42,10 +44,21 @@ bool given(int argc, char** argv, const char* flag) {
   return false;
 }
 
+// The offscreen platform warns on every window it cannot size by hints; nothing in a
+// benchmark depends on that, and thousands of such lines would bury the figures.
+QtMessageHandler qtDefault = nullptr;
+void quieterQt(QtMsgType type, const QMessageLogContext& where, const QString& text) {
+  if (text.contains(QLatin1String("propagateSizeHints"))) return;
+  if (qtDefault != nullptr) qtDefault(type, where, text);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  qtDefault = qInstallMessageHandler(quieterQt);
+  // The memory row starts this program again to show one document in a fresh process.
+  if (const int probe = runDocumentProbe(argc, argv); probe >= 0) return probe;
   // Skein's working and configuration directories point into a fresh temporary directory,
   // so the benchmark never touches the settings of the user who runs it.
   QTemporaryDir sandbox(QDir::tempPath() + "/skein-bench-XXXXXX");

@@ -32,10 +32,21 @@ double toMillis(double value, benchmark::TimeUnit unit) {
   return value;
 }
 
-struct Figures {
+struct Stats {
   double median = -1, min = -1, max = -1;
-  std::string failure;
 };
+
+struct Figures {
+  Stats millis, megabytes;
+  std::string failure;
+  const Stats& in(Unit unit) const { return unit == Unit::Millis ? millis : megabytes; }
+};
+
+void note(Stats& s, const std::string& aggregate, double value) {
+  if (aggregate == "median") s.median = value;
+  if (aggregate == "min") s.min = value;
+  if (aggregate == "max") s.max = value;
+}
 
 // Passes everything to the console and keeps the median, minimum and maximum of each
 // benchmark, or why it failed.
@@ -52,10 +63,9 @@ class Reporter : public benchmark::ConsoleReporter {
         continue;
       }
       if (run.run_type != Run::RT_Aggregate) continue;
-      const double ms = toMillis(run.GetAdjustedRealTime(), run.time_unit);
-      if (run.aggregate_name == "median") f.median = ms;
-      if (run.aggregate_name == "min") f.min = ms;
-      if (run.aggregate_name == "max") f.max = ms;
+      note(f.millis, run.aggregate_name, toMillis(run.GetAdjustedRealTime(), run.time_unit));
+      if (auto peak = run.counters.find(PeakCounter); peak != run.counters.end())
+        note(f.megabytes, run.aggregate_name, peak->second.value);
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -69,16 +79,20 @@ class Reporter : public benchmark::ConsoleReporter {
   std::map<std::string, Figures> figures_;
 };
 
-std::string describe(const Figures* f) {
+std::string describe(const Figures* f, Unit unit) {
   if (f == nullptr) return "not run";
   if (!f->failure.empty()) return "FAILED: " + f->failure;
-  if (f->median < 0) return "no figures";
+  const Stats& s = f->in(unit);
+  if (s.median < 0) return "no figures";
   char text[96];
-  std::snprintf(text, sizeof text, "%.1f ms [%.1f-%.1f]", f->median, f->min, f->max);
+  std::snprintf(text, sizeof text, "%.1f %s [%.1f-%.1f]", s.median,
+                unit == Unit::Millis ? "ms" : "MB", s.min, s.max);
   return text;
 }
 
-bool usable(const Figures* f) { return f != nullptr && f->failure.empty() && f->median > 0; }
+bool usable(const Figures* f, Unit unit) {
+  return f != nullptr && f->failure.empty() && f->in(unit).median > 0;
+}
 
 void printTargets(const Reporter& r) {
   std::printf("\nTargets (medians; [min-max] of the repetitions):\n");
@@ -91,11 +105,15 @@ void printTargets(const Reporter& r) {
     const Figures* m = r.find(t.measured);
     const Figures* y = r.find(t.yardstick);
     std::string ratio = "-", verdict = "not measured";
-    if (usable(m) && usable(y)) {
-      const double value = m->median / y->median;
+    const bool absolute = t.unit != Unit::Millis;
+    if (usable(m, t.unit) && usable(y, t.unit)) {
       char text[32];
-      std::snprintf(text, sizeof text, "%.3f", value);
+      std::snprintf(text, sizeof text, "%.3f", m->in(t.unit).median / y->in(t.unit).median);
       ratio = text;
+    }
+    if (usable(m, t.unit) && (absolute || usable(y, t.unit))) {
+      const double value = absolute ? m->in(t.unit).median
+                                    : m->in(t.unit).median / y->in(t.unit).median;
       const bool ok = value <= t.target;
       verdict = ok ? "met" : "NOT met";
       if (t.target > 0) ++(ok ? met : missed);
@@ -104,11 +122,13 @@ void printTargets(const Reporter& r) {
     }
     char target[48];
     if (t.target > 0)
-      std::snprintf(target, sizeof target, "<= %g: %s", t.target, verdict.c_str());
+      std::snprintf(target, sizeof target, "<= %g%s: %s", t.target, absolute ? " MB" : "",
+                    verdict.c_str());
     else
       std::snprintf(target, sizeof target, "(no target)");
-    std::printf("%-34s %-30s %-30s %-16s %-9s %s\n", t.item.c_str(), describe(m).c_str(),
-                describe(y).c_str(), ("(" + t.against + ")").c_str(), ratio.c_str(), target);
+    std::printf("%-34s %-30s %-30s %-16s %-9s %s\n", t.item.c_str(), describe(m, t.unit).c_str(),
+                describe(y, t.unit).c_str(), ("(" + t.against + ")").c_str(), ratio.c_str(),
+                target);
   }
   std::printf("%d of %d targets met\n", met, met + missed);
 }

@@ -44,8 +44,15 @@ benchmark::internal::Benchmark* timed(const std::string& name,
                                       std::function<void(benchmark::State&)> body,
                                       bool manualTime = false);
 
+// The counter in which a benchmark reports a process's peak resident memory, in MB.
+inline constexpr const char* PeakCounter = "peak_MB";
+
+// What a row compares: real time (ms), or the peak memory counter (MB).
+enum class Unit { Millis, PeakMegabytes };
+
 // One row of the closing table: measured's median as a ratio of yardstick's, met when at
-// most `target`; a row without a target (0) is shown for comparison only.
+// most `target`; a row without a target (0) is shown for comparison only. A memory row is
+// met when measured's median itself is at most `target` MB; the ratio is shown beside it.
 struct Target {
   std::string item;       // "100,000-entry menu"
   std::string measured;   // benchmark name: "menu100k/skein"
@@ -53,6 +60,7 @@ struct Target {
   std::string against;    // how the row names the yardstick: "lynx -dump"
   double target;
   int order = 0;  // rows print by this, then in the order added
+  Unit unit = Unit::Millis;
 };
 void addTarget(Target row);
 

@@ -133,3 +133,5 @@ double SkeinClient::download(const std::string& host, const std::string& port,
   }
   return std::chrono::duration<double>(answers.done - answers.entered).count();
 }
+
+TWindow* SkeinClient::window() const { return d_ ? d_->window : nullptr; }

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+class TWindow;
+
 class SkeinClient {
  public:
   SkeinClient(int argc, char** argv);
@@ -28,6 +30,8 @@ class SkeinClient {
             char itemType);
   // Closes the window of the last open(); not part of what is measured.
   void closeWindow();
+  // The window of the last open(), until closeWindow(); null when there is none.
+  TWindow* window() const;
 
   // Downloads the binary item as a user does: the save dialog proposes the working
   // directory and the selector's last component, and Enter takes it; the transfer ends with

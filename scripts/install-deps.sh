@@ -6,7 +6,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev libqt6svg6
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   gophernicus systemd python3 util-linux
-  curl lynx
+  curl lynx time
   xdg-utils inetutils-telnet
   fonts-dejavu-core
   clang libclang-rt-14-dev

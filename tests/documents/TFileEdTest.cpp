@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QClipboard>
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QPalette>
-#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <filesystem>
@@ -85,16 +86,26 @@ TEST(TFileEdWidget, EditableUnwrappedFixedPitchWithBothScrollBarsAndSelectionKep
   resetAppState();
   TFileEd view(nullptr, 152, "", 0, 0, 608, 373, 0, true);
   ASSERT_TRUE(view.Create());
-  auto* w = qobject_cast<QPlainTextEdit*>(view.HWindow());
+  auto* w = qobject_cast<QAbstractScrollArea*>(view.HWindow());
   ASSERT_NE(w, nullptr);
-  EXPECT_FALSE(w->isReadOnly());
-  EXPECT_EQ(w->lineWrapMode(), QPlainTextEdit::NoWrap);
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+  ASSERT_NE(a, nullptr);
+  EXPECT_FALSE(a->state().readOnly);
+  EXPECT_TRUE(a->state().editable);
   EXPECT_EQ(w->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
   EXPECT_EQ(w->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
   EXPECT_EQ(w->size(), QSize(608, 373));
   const QPalette p = w->palette();
   EXPECT_EQ(p.color(QPalette::Inactive, QPalette::Highlight),
             p.color(QPalette::Active, QPalette::Highlight));
+  // A long line is not wrapped: it stays one line and scrolls sideways.
+  view.Insert(std::string(400, 'x') + "\r\nend");
+  view.Flush();
+  EXPECT_EQ(view.GetNumLines(), 2);
+  EXPECT_GT(w->horizontalScrollBar()->maximum(), 0);
+  const QRect first = a->textInterface()->characterRect(0);
+  const QRect second = a->textInterface()->characterRect(401);
+  EXPECT_GT(second.top(), first.top()) << "the next line is drawn below, not beside it";
 
   LOGFONT lf;
   lf.lfHeight = 18;
