@@ -28,7 +28,6 @@ TApplication::TApplication(const std::string& name, int argc, char** argv)
   }
   // The program ends by its quit message only, never because Qt saw the last window go.
   QGuiApplication::setQuitOnLastWindowClosed(false);
-  QGuiApplication::setWindowIcon(iconResource("ICON_1"));
   PlatformState& p = app().platform;
   p.application = this;
   p.quitPosted = false;

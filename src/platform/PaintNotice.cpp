@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "platform/Window.h"
+#include "platform/WindowSupport.h"
 
 namespace {
 
@@ -19,7 +20,11 @@ class PaintNotice : public QObject {
   }
 
   bool eventFilter(QObject* watched, QEvent* e) override {
-    if (e->type() != QEvent::Paint || fired_) return false;
+    // A top-level window's contents reach the screen in its update request (its own paint
+    // event may never come when children cover it); any other widget has a paint event.
+    const QEvent::Type painted = static_cast<QWidget*>(watched)->isWindow() ? QEvent::UpdateRequest
+                                                                           : QEvent::Paint;
+    if (e->type() != painted || fired_) return false;
     fired_ = true;
     watched->removeEventFilter(this);
     // After the paint has been handled and flushed to the screen, not before.
@@ -38,10 +43,13 @@ class PaintNotice : public QObject {
 
 }  // namespace
 
-void afterNextPaint(TWindowsObject& window, std::function<void()> then) {
-  QWidget* target = window.HWindow();
+void afterNextPaint(QWidget* target, std::function<void()> then) {
   if (target == nullptr) return;
   // A scrolling view paints its viewport, not itself.
   if (auto* area = qobject_cast<QAbstractScrollArea*>(target)) target = area->viewport();
   new PaintNotice(target, std::move(then));  // owned by the widget it watches
+}
+
+void afterNextPaint(TWindowsObject& window, std::function<void()> then) {
+  afterNextPaint(window.HWindow(), std::move(then));
 }
