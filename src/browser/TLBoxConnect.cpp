@@ -130,11 +130,11 @@ int TLBoxConnect::receive() {
     setProgress(spinnerText(j));
     j = nextSpinnerStep(j);
     if (kind_ == '1') {
-      const std::optional<MenuEntry> entry = parseMenuLine(scratch, s.GOPHT327);
+      std::optional<MenuEntry> entry = parseMenuLine(scratch, s.GOPHT327);
       if (!entry) continue;
       // Once the list refuses an entry it gets no more, but the records keep their places
       // so the visible entries still match records 0, 1, 2 ...
-      if (!buffull && ListBox->AddString(entry->display) < 0) buffull = true;
+      if (!buffull && ListBox->AddString(std::move(entry->display)) < 0) buffull = true;
       ++k;
       ServerSites->Add(entry->record.c_str(), static_cast<int>(limits::SiteRecordMax));
     } else if (kind_ == '0') {

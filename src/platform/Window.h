@@ -202,6 +202,7 @@ class TListBox : public TWindowsObject {
 
   // Appends (the list does not sort); a negative result once the entry limit is reached.
   int AddString(const std::string& s);
+  int AddString(std::string&& s);  // the same, taking the text over
   void ClearList();
   // The selected entry's text, cut to maxChars - 1 bytes on a character boundary; -1 when
   // nothing is selected.
