@@ -35,6 +35,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -371,8 +372,38 @@ struct ViewState {
     return out;
   }
 
-  // Replaces [start, end) by bytes without a lone LF, and tells the view.
-  void replaceBytes(std::size_t start, std::size_t end, std::string_view bytes);
+  // The user's last edit, which Ctrl+Z takes back (and a second Ctrl+Z puts back, as in the
+  // edit controls people know). Text put in by the program is never taken back.
+  struct UserEdit {
+    std::size_t start = 0;
+    std::string removed;
+    std::string added;
+    bool typed = false;  // typing or deleting with the keys: the next key may extend it
+  };
+  enum class By { Program, User, Typing };
+  std::optional<UserEdit> lastEdit;
+  std::size_t changes = 0;  // counts every change of the text
+
+  // Replaces [start, end) by bytes without a lone LF, and tells the view. A change by the
+  // user is kept for undo; one by the program forgets the undo.
+  void replaceBytes(std::size_t start, std::size_t end, std::string_view bytes, By by = By::Program);
+  void keepForUndo(UserEdit e);
+  // Takes back the user's last edit; false when there is none or it no longer fits.
+  bool undo() {
+    if (!lastEdit) return false;
+    UserEdit e = std::move(*lastEdit);
+    const std::size_t end = e.start + e.added.size();
+    if (text.size() - e.added.size() + e.removed.size() > app().platform.editCapacity &&
+        e.removed.size() > e.added.size()) {
+      lastEdit = std::move(e);
+      if (outOfSpace) outOfSpace();
+      return false;
+    }
+    replaceBytes(e.start, end, e.removed, By::User);
+    anchor = e.start;
+    caret = e.start + e.removed.size();
+    return true;
+  }
   // The user's typing replaces [start, end). Typed text keeps a Latin-1 line Latin-1 where
   // it can, and a line whose bytes would no longer show what the user sees (two lines of
   // different encodings joined) is written anew from what it shows.
@@ -426,7 +457,7 @@ bool ViewState::typeOver(std::size_t start, std::size_t end, const QString& type
   // The caret goes after the typed text: count the bytes of what precedes it.
   const QString before = intended.left(firstShown.left(byteToShownColumn(first, firstCol)).size() + t.size());
   const std::vector<QString> beforeLines = splitAt(before, QChar(u'\n'));
-  replaceBytes(replaceFrom, replaceTo, joined);
+  replaceBytes(replaceFrom, replaceTo, joined, By::Typing);
   const std::size_t caretLine = firstLine + beforeLines.size() - 1;
   const std::string_view newLine = text.line(caretLine);
   anchor = caret = text.lineStart(caretLine) +
@@ -684,6 +715,9 @@ class DocumentView : public QAbstractScrollArea {
     if (s_ == nullptr) return;
     QMenu menu(this);
     const bool hasSelection = s_->selStart() < s_->selEnd();
+    QAction* undo = menu.addAction(QStringLiteral("&Undo"));
+    undo->setEnabled(s_->lastEdit.has_value());
+    menu.addSeparator();
     QAction* cut = menu.addAction(QStringLiteral("Cu&t"));
     QAction* copy = menu.addAction(QStringLiteral("&Copy"));
     QAction* paste = menu.addAction(QStringLiteral("&Paste"));
@@ -696,6 +730,7 @@ class DocumentView : public QAbstractScrollArea {
     paste->setEnabled(!QGuiApplication::clipboard()->text().isEmpty());
     QAction* chosen = menu.exec(e->globalPos());
     if (s_ == nullptr || chosen == nullptr) return;
+    if (chosen == undo && s_->undo()) sync(true);
     if (chosen == cut) cutSelection();
     if (chosen == copy) copySelection();
     if (chosen == paste && s_->pasteText) s_->pasteText(QGuiApplication::clipboard()->text());
@@ -804,6 +839,7 @@ class DocumentView : public QAbstractScrollArea {
   static bool isEditingKey(const QKeyEvent* k) {
     static const QKeySequence::StandardKey keys[] = {
         QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste, QKeySequence::SelectAll,
+        QKeySequence::Undo, QKeySequence::Redo,
         QKeySequence::Delete, QKeySequence::DeleteStartOfWord, QKeySequence::DeleteEndOfWord,
         QKeySequence::MoveToNextChar, QKeySequence::MoveToPreviousChar,
         QKeySequence::MoveToNextWord, QKeySequence::MoveToPreviousWord,
@@ -858,6 +894,10 @@ class DocumentView : public QAbstractScrollArea {
       return true;
     }
     if (e->matches(SK::SelectAll)) return selectAll(), true;
+    if (e->matches(SK::Undo) || e->matches(SK::Redo)) {
+      if (s_->undo()) sync(true);
+      return true;
+    }
     for (const Move& m : moves) {
       const bool select = e->matches(m.select);
       if (!select && !e->matches(m.move)) continue;
@@ -982,7 +1022,7 @@ class DocumentView : public QAbstractScrollArea {
     if (s_ == nullptr || s_->selStart() == s_->selEnd()) return;
     copySelection();
     const std::size_t start = s_->selStart();
-    s_->replaceBytes(start, s_->selEnd(), std::string_view());
+    s_->replaceBytes(start, s_->selEnd(), std::string_view(), ViewState::By::User);
     s_->anchor = s_->caret = start;
     sync(true);
   }
@@ -1017,7 +1057,23 @@ class DocumentView : public QAbstractScrollArea {
   std::size_t shownValidLines_ = 0;
 };
 
-void ViewState::replaceBytes(std::size_t start, std::size_t end, std::string_view bytes) {
+void ViewState::replaceBytes(std::size_t start, std::size_t end, std::string_view bytes, By by) {
+  ++changes;
+  if (by != By::Program) {
+    // Kept as narrow as the change was: a typed letter rewrites its whole line, but undoing
+    // it takes back the letter alone.
+    const std::string_view removed = std::string_view(text.bytes()).substr(start, end - start);
+    std::size_t head = 0;
+    while (head < removed.size() && head < bytes.size() && removed[head] == bytes[head]) ++head;
+    std::size_t tail = 0;
+    while (tail < removed.size() - head && tail < bytes.size() - head &&
+           removed[removed.size() - 1 - tail] == bytes[bytes.size() - 1 - tail])
+      ++tail;
+    keepForUndo(UserEdit{start + head, std::string(removed.substr(head, removed.size() - head - tail)),
+                         std::string(bytes.substr(head, bytes.size() - head - tail)), by == By::Typing});
+  } else {
+    lastEdit.reset();
+  }
   const bool announce = view && QAccessible::isActive();
   int offset = 0;
   QString removed;
@@ -1041,6 +1097,27 @@ void ViewState::replaceBytes(std::size_t start, std::size_t end, std::string_vie
       QAccessible::updateAccessibility(&event);
     }
   }
+}
+
+// A word typed letter by letter, or a run of Backspace or Delete, is taken back whole.
+void ViewState::keepForUndo(UserEdit e) {
+  if (e.typed && lastEdit && lastEdit->typed) {
+    UserEdit& prev = *lastEdit;
+    if (e.removed.empty() && e.start == prev.start + prev.added.size()) {
+      prev.added += e.added;
+      return;
+    }
+    if (e.added.empty() && prev.added.empty() && e.start + e.removed.size() == prev.start) {
+      prev.start = e.start;
+      prev.removed.insert(0, e.removed);
+      return;
+    }
+    if (e.added.empty() && prev.added.empty() && e.start == prev.start) {
+      prev.removed += e.removed;
+      return;
+    }
+  }
+  lastEdit = std::move(e);
 }
 
 // What screen readers see of the view: its text as shown, the caret and the selection, and
@@ -1201,6 +1278,8 @@ struct TEdit::Impl {
   void setAll(std::string_view text) {
     const std::string bytes = hasLoneLf('\0', text) ? withCrLf('\0', text) : std::string(text);
     state.text.assign(bytes);
+    state.lastEdit.reset();
+    ++state.changes;
     state.anchor = state.caret = 0;
     if (state.view) {
       state.view->textChanged(0);
@@ -1371,7 +1450,7 @@ void TEdit::Cut() {
   if (s.selStart() == s.selEnd()) return;
   QGuiApplication::clipboard()->setText(unshown(s.shownText(s.selStart(), s.selEnd())));
   const std::size_t start = s.selStart();
-  s.replaceBytes(start, s.selEnd(), std::string_view());
+  s.replaceBytes(start, s.selEnd(), std::string_view(), ViewState::By::User);
   s.anchor = s.caret = start;
   if (s.view) s.view->sync(true);
 }
@@ -1380,7 +1459,14 @@ void TEdit::Paste() { insertClipboardText(QGuiApplication::clipboard()->text());
 
 void TEdit::insertClipboardText(const QString& text) {
   const QByteArray bytes = normalisedBreaks(text).toUtf8();
+  const std::size_t start = d_->state.selStart();
+  const std::string removed(d_->state.text.bytes().substr(start, d_->state.selEnd() - start));
+  const std::size_t changes = d_->state.changes;
   Insert(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  // A paste is the user's own edit: Ctrl+Z takes it back.
+  if (d_->state.changes != changes)
+    d_->state.lastEdit = ViewState::UserEdit{
+        start, removed, d_->state.text.bytes().substr(start, d_->state.caret - start)};
   // Pasted text is in view at once, not at the next pass of the event loop.
   d_->sync();
 }

@@ -12,8 +12,10 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/AppState.h"
@@ -422,14 +424,83 @@ TEST_F(EditTest, UserEditsReachTheModelAndKeepUntouchedBytes) {
   EXPECT_EQ(view->GetText(), "caf\xE9s\r\nxyz!\r\n\xC3\xA9t\xC3\xA9\r\nmore");
 }
 
-TEST_F(EditTest, UndoNeverTakesBackTheFetchedText) {
+struct UndoCase {
+  const char* name;
+  std::function<void(RecordingEdit&, QWidget*)> edit;
+  std::string edited;
+};
+
+TEST_F(EditTest, UndoTakesBackTheUsersLastEditButNeverTheFetchedText) {
+  const auto keys = [](std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> ks) {
+    return [ks = std::move(ks)](RecordingEdit&, QWidget* w) {
+      for (const auto& [key, mods] : ks) QTest::keyClick(w, key, mods);
+    };
+  };
+  const Qt::KeyboardModifiers none = Qt::NoModifier;
+  const std::vector<UndoCase> cases = {
+      {"a typed letter", [](RecordingEdit&, QWidget* w) { caretTo(w, 0, 8), QTest::keyClicks(w, "s"); },
+       "documents\r\n"},
+      {"a typed word whole", [](RecordingEdit&, QWidget* w) { caretTo(w, 0, 8), QTest::keyClicks(w, " one"); },
+       "document one\r\n"},
+      {"a run of Backspace",
+       keys({{Qt::Key_End, none}, {Qt::Key_Backspace, none}, {Qt::Key_Backspace, none}}), "docume\r\n"},
+      {"a run of Delete", keys({{Qt::Key_Delete, none}, {Qt::Key_Delete, none}, {Qt::Key_Delete, none}}),
+       "ument\r\n"},
+      {"Enter", [](RecordingEdit&, QWidget* w) { caretTo(w, 0, 3), QTest::keyClick(w, Qt::Key_Return); },
+       "doc\r\nument\r\n"},
+      {"Cut from the keyboard",
+       keys({{Qt::Key_End, Qt::ShiftModifier}, {Qt::Key_X, Qt::ControlModifier}}), "\r\n"},
+      {"Cut from the menu command", [](RecordingEdit& v, QWidget*) { v.SetSelection(0, 3), v.Cut(); },
+       "ument\r\n"},
+      {"a paste over a selection",
+       [](RecordingEdit&, QWidget* w) {
+         QGuiApplication::clipboard()->setText("pasted");
+         QTest::keyClick(w, Qt::Key_End, Qt::ShiftModifier);
+         QTest::keyClick(w, Qt::Key_V, Qt::ControlModifier);
+       },
+       "pasted\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto view = makeView();
+    view->Insert("document\r\n");
+    view->Flush();
+    QWidget* w = view->widget();
+    w->setFocus();
+    QTest::keyClick(w, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(view->GetText(), "document\r\n") << "the fetched text stays";
+    QTest::keyClick(w, Qt::Key_Home, Qt::ControlModifier);
+    c.edit(*view, w);
+    EXPECT_EQ(view->GetText(), c.edited);
+    QTest::keyClick(w, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(view->GetText(), "document\r\n");
+    EXPECT_EQ(blocks(*view), (std::vector<QString>{"document", ""}));
+    // A second Ctrl+Z puts the edit back.
+    QTest::keyClick(w, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(view->GetText(), c.edited);
+  }
+
+  // Undo leaves the caret where the edit was, and selects what came back.
   auto view = makeView();
   view->Insert("document\r\n");
-  view->Flush();
-  view->widget()->setFocus();
-  QTest::keyClick(view->widget(), Qt::Key_Z, Qt::ControlModifier);
-  EXPECT_EQ(view->GetText(), "document\r\n");
-  EXPECT_EQ(blocks(*view), (std::vector<QString>{"document", ""}));
+  QWidget* w = view->widget();
+  w->setFocus();
+  caretTo(w, 0, 8);
+  QTest::keyClicks(w, "s");
+  QTest::keyClick(w, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(selection(*view), std::make_pair(8, 8));
+  QTest::keyClick(w, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(selection(*view), std::make_pair(8, 9));
+
+  // Text the program puts in afterwards makes the old edit's places stale: no undo then.
+  view->SetSelection(view->GetTextLength(), view->GetTextLength());
+  view->Insert("more");
+  QTest::keyClick(w, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(view->GetText(), "documents\r\nmore");
+  QTest::keyClicks(w, "!");
+  view->SetText("new text");
+  QTest::keyClick(w, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(view->GetText(), "new text");
 }
 
 struct SearchCase {
