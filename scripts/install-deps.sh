@@ -9,6 +9,9 @@ packages=(
   curl lynx time
   xdg-utils inetutils-telnet
   fonts-dejavu-core
+  clang libclang-rt-14-dev
+  desktop-file-utils appstream dpkg-dev file
+  xvfb xauth openbox x11-utils xdotool wmctrl
 )
 missing=()
 for p in "${packages[@]}"; do

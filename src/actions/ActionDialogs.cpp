@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "app/TMainWindow.h"
-#include "platform/Dialog.h"
 #include "platform/Window.h"
 
 namespace {
@@ -16,10 +15,10 @@ int run(TMainWindow& frame, std::unique_ptr<TDialog> dialog) {
 }  // namespace
 
 int askForText(TMainWindow& frame, const std::string& caption, const std::string& prompt,
-               std::string& text, int maxChars) {
-  // The dialog's buffer size counts one more than the characters it takes.
+               std::string& text, int maxBytes, FieldTabs tabs) {
+  // The dialog's buffer size counts one more than the bytes it takes.
   return run(frame, std::make_unique<TInputDialog>(&frame, caption, prompt, text,
-                                                   static_cast<std::size_t>(maxChars) + 1));
+                                                   static_cast<std::size_t>(maxBytes) + 1, tabs));
 }
 
 int askForSavePath(TMainWindow& frame, std::string& path) {

@@ -41,7 +41,15 @@ void TMainWindow::ProcessList(TListBox* ProList, WordList* ProSite) {
   s.PORT.clear();
   s.COMD.clear();
   if (!SiteStr) return;
+  OpenSite(SiteStr, titleFromEntry(TheStr));
+}
 
+void TMainWindow::OpenSite(std::string_view SiteStr, const std::string& Title,
+                           const std::optional<std::string>& SearchWords) {
+  AppState& s = app();
+  s.HOST.clear();
+  s.PORT.clear();
+  s.COMD.clear();
   const SiteRequest r = readSiteRecord(SiteStr);
   if (r.reach == SiteRequest::Reach::NoSelector) return;
   s.COMD = r.request;
@@ -51,7 +59,7 @@ void TMainWindow::ProcessList(TListBox* ProList, WordList* ProSite) {
   s.PORT = r.port;
 
   s.CURSE = SetCursor(LoadCursor(IDC_WAIT));
-  s.TITLE = titleFromEntry(TheStr);
+  s.TITLE = Title;
 
   switch (itemKind(r.type)) {
     case ItemKind::TextFile:
@@ -61,10 +69,10 @@ void TMainWindow::ProcessList(TListBox* ProList, WordList* ProSite) {
       openInNewWindow(*this, '1');
       break;
     case ItemKind::CsoPhoneBook:
-      runCsoQuery(*this);
+      runCsoQuery(*this, SearchWords);
       break;
     case ItemKind::Search:
-      runSearchQuery(*this);
+      runSearchQuery(*this, SearchWords);
       break;
     case ItemKind::Telnet:
     case ItemKind::Tn3270:

@@ -2,6 +2,7 @@
 // Full-text search (type '7') and CSO phone-book (type '2') items: the query is asked for in
 // a dialog, then a browser window sends the request line and shows the answer.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,8 +25,8 @@ std::string csoRequest(std::string_view name);
 // window fetches it while the frame creates it.
 void openPendingRequest(TMainWindow& frame);
 
-// Asks for search words and opens the result menu in a new browser window.
-void runSearchQuery(TMainWindow& frame);
+// Asks for search words (unless given) and opens the result menu in a new browser window.
+void runSearchQuery(TMainWindow& frame, const std::optional<std::string>& words = std::nullopt);
 
-// Asks for a name and opens the CSO server's answer in a new browser window.
-void runCsoQuery(TMainWindow& frame);
+// Asks for a name (unless given) and opens the CSO server's answer in a new browser window.
+void runCsoQuery(TMainWindow& frame, const std::optional<std::string>& name = std::nullopt);

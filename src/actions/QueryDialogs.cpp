@@ -7,7 +7,7 @@
 #include "platform/Types.h"
 
 namespace {
-// The most characters the query field takes.
+// The most bytes the query field takes.
 constexpr int QueryFieldMax = static_cast<int>(limits::QueryLen);
 }  // namespace
 
@@ -18,22 +18,25 @@ void openPendingRequest(TMainWindow& frame) {
   target->CreateChild();
 }
 
-void runSearchQuery(TMainWindow& frame) {
+void runSearchQuery(TMainWindow& frame, const std::optional<std::string>& words) {
   AppState& s = app();
   s.ITEMFLAG = '1';
   // Each search starts with an empty field: an earlier query is never proposed.
-  std::string buffer;
-  if (askForText(frame, queries::SearchCaption, queries::SearchPrompt, buffer, QueryFieldMax) != IDOK)
+  std::string buffer = words.value_or(std::string());
+  // A TAB in the words would open a further field of the request: the field shows it as the
+  // blank it is sent as.
+  if (!words && askForText(frame, queries::SearchCaption, queries::SearchPrompt, buffer,
+                           QueryFieldMax, FieldTabs::AsBlanks) != IDOK)
     return;
   s.COMD = searchRequest(s.COMD, buffer);
   openPendingRequest(frame);
 }
 
-void runCsoQuery(TMainWindow& frame) {
+void runCsoQuery(TMainWindow& frame, const std::optional<std::string>& name) {
   AppState& s = app();
   s.ITEMFLAG = '1';
-  std::string buffer;
-  if (askForText(frame, queries::CsoCaption, queries::CsoPrompt, buffer, QueryFieldMax) != IDOK)
+  std::string buffer = name.value_or(std::string());
+  if (!name && askForText(frame, queries::CsoCaption, queries::CsoPrompt, buffer, QueryFieldMax) != IDOK)
     return;
   s.ITEMFLAG = '2';
   // The item's selector plays no part in a CSO query.

@@ -22,8 +22,11 @@ std::vector<SettingWrite> settingsToWrite(const AppState& s) {
 }
 
 bool writeSettings(const std::vector<SettingWrite>& writes, const std::string& file) {
-  bool all = true;
+  // All keys in one replacement of the file: a crash part-way never leaves some keys new and
+  // others old.
+  ProfileBatch batch(file);
+  bool all = batch.ok();
   for (const SettingWrite& w : writes)
-    all = WritePrivateProfileString(w.section, w.key, w.value.c_str(), file) != 0 && all;
-  return all;
+    all = batch.Write(w.section, w.key, w.value.c_str()) != 0 && all;
+  return batch.Commit() != 0 && all;
 }

@@ -25,6 +25,6 @@ struct SettingWrite {
 // section, from the settings in s; the three options as their decimal text.
 std::vector<SettingWrite> settingsToWrite(const AppState& s);
 
-// Writes them all to file in that order; false when any write failed (the others are still
-// made).
+// Writes them all to file in that order, in one atomic replacement of the file; false when
+// the file could not be read or replaced, or a value was refused (the others are still made).
 bool writeSettings(const std::vector<SettingWrite>& writes, const std::string& file);

@@ -4,6 +4,7 @@
 
 #include "app/AppState.h"
 #include "app/TMainWindow.h"
+#include "platform/InstanceChannel.h"
 
 namespace {
 // The status line along the bottom of the frame; WMSize keeps it there.
@@ -14,19 +15,39 @@ constexpr int StatusH = 20;
 constexpr int StatusTextLen = 60;
 }  // namespace
 
-TCMDLGApp::TCMDLGApp(const std::string& lpszNam, int argc, char** argv)
-    : TApplication(lpszNam, argc, argv) {}
+// The toolkit sees the program's name only: the command line is ours, and an address must
+// never be taken for one of the toolkit's own options.
+TCMDLGApp::TCMDLGApp(const std::string& lpszNam, int argc, char** argv,
+                     std::vector<std::string> addresses)
+    : TApplication(lpszNam, argc > 0 ? 1 : 0, argv), addresses_(std::move(addresses)) {}
 
 TCMDLGApp::~TCMDLGApp() = default;
 
 void TCMDLGApp::InitInstance() {
   TApplication::InitInstance();
   LoadAccelerators("ACCELERATORS_1");
+  listenForLaterStarts();
+}
+
+void TCMDLGApp::listenForLaterStarts() {
+  if (MainWindow == nullptr || QuitPosted()) return;
+  auto server = std::make_unique<instance::Server>();
+  const bool listening = server->listen(instance::socketPath(), [](std::vector<std::string> addresses) {
+    TMainWindow* frame = app().CALLWINDOW;
+    // A program on its way out opens nothing more.
+    if (frame == nullptr || QuitPosted()) return;
+    frame->PendingUrls.insert(frame->PendingUrls.end(), addresses.begin(), addresses.end());
+    instance::bringToFront(frame);
+    // Before the start-up actions ran, they open the addresses themselves.
+    if (app().MAINSTART == 0) frame->OpenPendingUrls();
+  });
+  if (listening) server_ = std::move(server);
 }
 
 void TCMDLGApp::InitMainWindow() {
   auto frame = std::make_unique<TMainWindow>("Skein for Windows", "GOPHERMENU");
   app().CALLWINDOW = frame.get();
+  frame->PendingUrls = std::move(addresses_);
   frame->Attr.Style |= WS_VISIBLE;
   MainWindow = frame.release();  // the application owns its main window from here on
 

@@ -2,18 +2,37 @@
 // The application object: it makes the main frame with its status line and loads the F3
 // accelerator, then runs the message loop until the quit message.
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Window.h"
 
-// Shown in the About box.
-inline constexpr char SkeinVersion[] = "0.1.0";
+namespace instance {
+class Server;
+}
+
+// Shown in the About box and by --version; the build takes it from the project's version, so
+// the program and its package never disagree.
+#ifndef SKEIN_VERSION
+#define SKEIN_VERSION "0.1.0"
+#endif
+inline constexpr char SkeinVersion[] = SKEIN_VERSION;
 
 class TCMDLGApp : public TApplication {
  public:
-  TCMDLGApp(const std::string& lpszNam, int argc, char** argv);
+  // addresses: the gopher:// addresses of the command line, opened after the start-up actions.
+  TCMDLGApp(const std::string& lpszNam, int argc, char** argv,
+            std::vector<std::string> addresses = {});
   ~TCMDLGApp() override;
 
   void InitInstance() override;
   void InitMainWindow() override;
+
+ private:
+  // Takes the addresses that later starts on this display hand over.
+  void listenForLaterStarts();
+
+  std::vector<std::string> addresses_;
+  std::unique_ptr<instance::Server> server_;
 };

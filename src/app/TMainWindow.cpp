@@ -111,6 +111,7 @@ void TMainWindow::WMSize() {
     if (s.GOPHBOOK == 1) QBBookMark();
     if (s.GOPHNEWG == 1) QBServers();
     if (s.GOPHBOOK == 1 && s.GOPHNEWG == 1) CascadeChildren();
+    OpenPendingUrls();
   }
 }
 

@@ -3,7 +3,10 @@
 // document, the start-up actions and the creation of every child window.
 
 #include <array>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/Window.h"
 
@@ -70,6 +73,15 @@ class TMainWindow : public TMDIFrame {
 
   // Opens the entry selected in ProList, whose site records ProSite holds in list order.
   virtual void ProcessList(TListBox* ProList, WordList* ProSite);
+  // Opens one site record as ProcessList opens a list entry, in a window titled Title;
+  // SearchWords, when given, answer a search or CSO item without asking.
+  void OpenSite(std::string_view SiteStr, const std::string& Title,
+                const std::optional<std::string>& SearchWords = std::nullopt);
+  // Opens the gopher:// addresses of PendingUrls, in order, each as the menu entry it names;
+  // one that cannot be opened is told in a message box (src/app/OpenUrls.cpp).
+  void OpenPendingUrls();
+  // Addresses waiting for the start-up actions or for the action under way to end.
+  std::vector<std::string> PendingUrls;
 
   // The bookmark window made by the last Open Bookmarks (one of the frame's children);
   // valid while SHOWBOOK is nonzero.

@@ -1,16 +1,39 @@
 #include "app/WinMain.h"
 
+#include <cstdio>
+
 #include "app/AppState.h"
+#include "app/CommandLine.h"
 #include "app/Startup.h"
 #include "app/TCMDLGApp.h"
+#include "platform/InstanceChannel.h"
 
 int WinMain(int argc, char** argv) {
+  CommandLine line = readCommandLine(argc, argv);
+  switch (line.action) {
+    case CommandLine::Action::Help:
+      std::fputs(usageText().c_str(), stdout);
+      return 0;
+    case CommandLine::Action::Version:
+      std::fputs(versionText().c_str(), stdout);
+      return 0;
+    case CommandLine::Action::Refuse:
+      std::fputs(line.complaint.c_str(), stderr);
+      return BadUsageStatus;
+    case CommandLine::Action::Run:
+      break;
+  }
+  // The program already running on this display opens them; when none answers, this one
+  // starts and opens them itself.
+  if (!line.addresses.empty() && instance::handOver(instance::socketPath(), line.addresses))
+    return 0;
+
   // When the working directory is missing, start-up leaves MGOON at 0 and the main frame
   // says so in a message box before the message loop ends at once.
   StartUp();
   int status = 0;
   {
-    TCMDLGApp App("CMDLGAP", argc, argv);
+    TCMDLGApp App("CMDLGAP", argc, argv, std::move(line.addresses));
     App.Run();
     status = App.Status;
   }

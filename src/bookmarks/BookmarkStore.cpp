@@ -1,7 +1,6 @@
 #include "bookmarks/BookmarkStore.h"
 
 #include <algorithm>
-#include <cstdint>
 
 #include "net/ItemTypes.h"
 #include "platform/Profile.h"
@@ -36,30 +35,66 @@ void cutTo(std::string& s, std::size_t size) {
   if (s.size() > size) s.resize(utf8CutPoint(s, size));
 }
 
-// Whether one of the first `count` entries of the section has this key.
-bool hasKey(const Section& section, std::string_view key, std::size_t count = SIZE_MAX) {
-  for (std::size_t i = 0; i < section.size() && i < count; ++i)
-    if (sameName(section[i].first, key)) return true;
-  return false;
-}
-
-// Whether every key line of the section has a key of its own.
-bool keysAreUnique(const Section& section) {
-  for (std::size_t i = 0; i < section.size(); ++i)
-    if (section[i].first.empty() || hasKey(section, section[i].first, i)) return false;
-  return true;
-}
-
-// Whether current has exactly the keys and values of wanted, in whatever order.
-bool holdsExactly(const Section& current, const Section& wanted) {
-  if (current.size() != wanted.size()) return false;
-  for (const auto& [key, value] : wanted) {
-    bool found = false;
-    for (const auto& entry : current)
-      if (sameName(entry.first, key) && entry.second == value) found = true;
-    if (!found) return false;
+// The number n when a section's name is "bookmark" and n as sectionName writes it.
+std::optional<int> bookmarkNumber(std::string_view name) {
+  constexpr std::string_view prefix = "bookmark";
+  if (name.size() <= prefix.size() || !sameName(name.substr(0, prefix.size()), prefix))
+    return std::nullopt;
+  const std::string_view digits = name.substr(prefix.size());
+  // Longer numbers are never ours, and "bookmark01" is not "bookmark1" to any reader.
+  if (digits.size() > 6 || (digits.size() > 1 && digits.front() == '0')) return std::nullopt;
+  int n = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + (c - '0');
   }
-  return true;
+  return n;
+}
+
+// The line end the text uses (its first), so lines written afresh match their neighbours;
+// CR LF for a text without one.
+std::string_view lineEndOf(std::string_view text, std::string_view otherwise = "\r\n") {
+  const std::size_t lf = text.find('\n');
+  if (lf == std::string_view::npos) return otherwise;
+  return lf > 0 && text[lf - 1] == '\r' ? "\r\n" : "\n";
+}
+
+// The blank lines that end a block, which keep it apart from the next section.
+std::string_view trailingBlankLines(std::string_view block) {
+  std::size_t runStart = std::string_view::npos;
+  for (std::size_t pos = 0; pos < block.size();) {
+    const std::size_t lf = block.find('\n', pos);
+    const std::size_t next = lf == std::string_view::npos ? block.size() : lf + 1;
+    const bool blank = block.substr(pos, next - pos).find_first_not_of(" \t\r\n") ==
+                       std::string_view::npos;
+    if (!blank) runStart = std::string_view::npos;
+    else if (runStart == std::string_view::npos) runStart = pos;
+    pos = next;
+  }
+  return runStart == std::string_view::npos ? std::string_view() : block.substr(runStart);
+}
+
+// A section written afresh: the bookmark's keys in their usual order, then every other key
+// it had, in its order. A line without a key means nothing to any reader and is left out.
+std::string freshSection(int n, const Section& section, std::string_view eol) {
+  static constexpr std::string_view Order[] = {"type", "name", "path", "host", "port"};
+  std::string out = "[" + sectionName(n) + "]";
+  out.append(eol);
+  std::vector<bool> written(section.size(), false);
+  auto line = [&](std::string_view key, const std::string& value) {
+    out.append(key).append("=").append(value).append(eol);
+  };
+  for (const std::string_view key : Order) {
+    for (std::size_t i = 0; i < section.size(); ++i) {
+      if (written[i] || !sameName(section[i].first, key)) continue;
+      line(key, section[i].second);
+      written[i] = true;
+      break;
+    }
+  }
+  for (std::size_t i = 0; i < section.size(); ++i)
+    if (!written[i] && !section[i].first.empty()) line(section[i].first, section[i].second);
+  return out;
 }
 
 }  // namespace
@@ -83,22 +118,25 @@ std::optional<Bookmark> bookmarkFromSection(const Section& section, std::string_
   if (name.empty()) return std::nullopt;
 
   Bookmark b;
-  if (name.size() > NameMax) {
-    cutTo(name, NameMax);
-    b.shortened = true;
-  }
+  cutTo(name, NameMax);
   b.display = std::string(tag) + name;
 
   std::string path = sectionValue(section, "path");
   std::string host = sectionValue(section, "host");
   std::string port = sectionValue(section, "port");
+  // A TAB or CR inside a hand-edited value would end its field early in the record and shift
+  // the fields behind it: the bookmark would open some other host. The value ends there for
+  // the record; the section itself is saved as it was read.
+  for (std::string* field : {&type, &path, &host, &port}) {
+    const std::size_t end = field->find_first_of("\t\r\n");
+    if (end != std::string::npos) field->resize(end);
+  }
   // Too long for the word list: give up the least useful characters first, so the record
   // still reaches its host and port (the extra characters of a long type value, then the
   // end of the path, which could not be sent whole anyway, then host and port).
   constexpr std::size_t Separators = 5;  // three TABs, CR, LF
   auto size = [&] { return type.size() + path.size() + host.size() + port.size() + Separators; };
   if (size() > RecordMax) {
-    b.shortened = true;
     type.resize(1);
     for (std::string* field : {&path, &host, &port}) {
       if (size() <= RecordMax) break;
@@ -141,11 +179,19 @@ std::optional<Section> sectionFromEntry(std::string_view display, std::string_vi
 
 Loaded loadSections(const std::string& file, std::string_view tn3270) {
   Loaded loaded;
-  // The file is read once for all sections, not once per section.
+  // One read and one pass over the file, however many bookmarks it holds. Sections of the
+  // same name count together, as every reader of the file takes them.
   const ProfileBatch text(file);
+  std::vector<Section> byNumber(MaxSections + 1);
+  for (profile::Block& block : profile::splitBlocks(text.Text())) {
+    const std::optional<int> n = block.isSection ? bookmarkNumber(block.name) : std::nullopt;
+    if (!n || *n < 1 || *n > MaxSections) continue;
+    Section& section = byNumber[static_cast<std::size_t>(*n)];
+    for (auto& entry : block.entries) section.push_back(std::move(entry));
+  }
   int n = 1;
   for (; n <= MaxSections; ++n) {
-    Section section = text.GetSection(sectionName(n));
+    Section& section = byNumber[static_cast<std::size_t>(n)];
     if (sectionValue(section, "type").empty()) break;
     Loaded::Item item;
     item.bookmark = bookmarkFromSection(section, tn3270);
@@ -156,48 +202,53 @@ Loaded loadSections(const std::string& file, std::string_view tn3270) {
   return loaded;
 }
 
-int saveSections(const std::string& file, const std::vector<Section>& sections,
-                 int previousNext) {
-  // Every change is made on the file's text in memory and written back once: one write to
-  // disk however many bookmarks move, and a crash or a full disk leaves the old file whole.
+std::string rewriteSections(std::string_view text, const std::vector<SaveItem>& items,
+                            int previousNext) {
+  const int count = static_cast<int>(items.size());
+  const std::string_view eol = lineEndOf(text);
+  std::vector<bool> written(items.size() + 1, false);
+  std::string out;
+  out.reserve(text.size() + 128);
+  for (const profile::Block& block : profile::splitBlocks(text)) {
+    const std::optional<int> n = block.isSection ? bookmarkNumber(block.name) : std::nullopt;
+    if (!n) {
+      out.append(block.text);
+      continue;
+    }
+    if (*n < 1 || *n > count) {
+      // Past the first gap a section is not ours to remove; below it, and number 0, it is.
+      if (*n != 0 && *n >= previousNext) out.append(block.text);
+      continue;
+    }
+    const auto at = static_cast<std::size_t>(*n);
+    const SaveItem& item = items[at - 1];
+    if (item.from == *n) {
+      out.append(block.text);
+      written[at] = true;
+      continue;
+    }
+    // A second section of a name written anew goes: its keys would mix into the new ones.
+    if (written[at]) continue;
+    out.append(freshSection(*n, item.section, lineEndOf(block.text, eol)));
+    out.append(trailingBlankLines(block.text));
+    written[at] = true;
+  }
+  for (int n = 1; n <= count; ++n) {
+    const auto at = static_cast<std::size_t>(n);
+    if (written[at]) continue;
+    if (!out.empty() && out.back() != '\n') out.append(eol);
+    out.append(freshSection(n, items[at - 1].section, eol));
+  }
+  return out;
+}
+
+int saveSections(const std::string& file, const std::vector<SaveItem>& items, int previousNext) {
+  // The whole new text is made in memory and written back once: a crash or a full disk
+  // leaves the old file whole.
   ProfileBatch batch(file);
   if (!batch.ok()) return previousNext;
-  // A write the file's form refuses ends the save there; what was done until then is kept.
-  auto stopAt = [&](int at) { return batch.Commit() != 0 ? at : previousNext; };
-  int n = 1;
-  for (const Section& wanted : sections) {
-    const std::string name = sectionName(n);
-    const Section current = batch.GetSection(name);
-    if (!holdsExactly(current, wanted)) {
-      // A hand-edited section with a key twice or a line without a key cannot be mended key
-      // by key: it goes first, so nothing of it survives under the new bookmark.
-      if (!keysAreUnique(current) && batch.Write(name.c_str(), nullptr, nullptr) == 0)
-        return stopAt(n);
-      // Values are replaced in place and stale keys removed afterwards, never the section
-      // first: should a write be refused half-way, every section still holds a whole
-      // bookmark, and no gap hides the bookmarks after it from the next load.
-      for (std::size_t i = 0; i < wanted.size(); ++i) {
-        const auto& [key, value] = wanted[i];
-        // A section carried over as it was read may hold a line "=value", which has no key
-        // to write, or a key twice, of which readers see only the first.
-        if (key.empty() || hasKey(wanted, key, i)) continue;
-        if (batch.Write(name.c_str(), key.c_str(), value.c_str()) == 0) return stopAt(n);
-      }
-      for (const auto& entry : current) {
-        const std::string& key = entry.first;
-        // A line "=value" has no key to remove; it means nothing to any reader.
-        if (key.empty() || hasKey(wanted, key)) continue;
-        if (batch.Write(name.c_str(), key.c_str(), nullptr) == 0) return stopAt(n);
-      }
-    }
-    ++n;
-  }
-  // The old sections beyond the new end, and the never-used number 0; only now, so a save
-  // that failed above leaves bookmarks twice rather than not at all.
-  for (int old = previousNext - 1; old >= n; --old)
-    if (batch.Write(sectionName(old).c_str(), nullptr, nullptr) == 0) return stopAt(n);
-  batch.Write(sectionName(0).c_str(), nullptr, nullptr);
-  return stopAt(n);
+  batch.Replace(rewriteSections(batch.Text(), items, previousNext));
+  return batch.Commit() != 0 ? static_cast<int>(items.size()) + 1 : previousNext;
 }
 
 }  // namespace bookmarks

@@ -38,20 +38,18 @@ std::string sectionValue(const Section& section, std::string_view key);
 struct Bookmark {
   std::string display;  // type tag and name
   std::string record;   // type, TAB, path, TAB, host, TAB, port, CR, LF
-  // The name had to be cut to fit the display text, or the record to fit the word list: a
-  // save then writes the section as it was read, so nothing of it is lost.
-  bool shortened = false;
 };
 
 // The bookmark a section holds, or nothing when it is not shown: no type value, a type
-// without a tag (tn3270 decides whether 'T' has one), or no name.
+// without a tag (tn3270 decides whether 'T' has one), or no name. A name or record too long
+// for the window's lists is shortened here only; the section itself stays as it was.
 std::optional<Bookmark> bookmarkFromSection(const Section& section, std::string_view tn3270);
 
-// The section to write for one entry of the window, or nothing when the entry lacks a type,
-// a name, a host or a port (it is then not written).
+// The section to write for a new entry of the window, or nothing when the entry lacks a
+// type, a name, a host or a port (it is then not written).
 std::optional<Section> sectionFromEntry(std::string_view display, std::string_view record);
 
-// What a load read, in section order.
+// What a load read, in section order: item i is section i + 1.
 struct Loaded {
   struct Item {
     Section section;                  // as read from the file
@@ -62,18 +60,33 @@ struct Loaded {
   int next = 1;
 };
 
-// Reads sections 1, 2, ... of file up to the first one without a type value. Each section is
-// read once. A missing or unreadable file loads as no bookmarks.
+// Reads sections 1, 2, ... of file up to the first one without a type value, in one pass
+// over the file. A missing or unreadable file loads as no bookmarks.
 Loaded loadSections(const std::string& file, std::string_view tn3270);
 
-// Makes the file hold exactly `sections` as bookmark1 .. bookmarkN, in order, then removes
-// the old sections up to `previousNext` (the first number a load did not read) and section
-// 0; sections past previousNext are left alone unless a new number reaches them, and a
-// section written anew keeps none of its old keys. A section that already holds what it
-// should is not rewritten. Returns N + 1, the counter after the save. The file is replaced
-// once, atomically: when that fails (a full disk, no permission) it keeps its old content
-// whole and the result is previousNext.
-int saveSections(const std::string& file, const std::vector<Section>& sections,
-                 int previousNext);
+// One bookmark a save writes, in the order they get their numbers.
+struct SaveItem {
+  // The number of the section the load read it from, or 0 for a bookmark set since.
+  int from = 0;
+  // Its keys and values: the section as read, or the one made for the new entry.
+  Section section;
+};
+
+// The file's text once it holds exactly `items` as bookmark1 .. bookmarkN:
+// - a bookmark that keeps its number keeps its section's lines byte for byte;
+// - one that moved to another number, and a new one, is written afresh in the place of the
+//   section that had its number (at the end of the file where none had), its keys in the
+//   order type, name, path, host, port, then any others it had;
+// - the old sections beyond N up to `previousNext` (the first number the load did not read)
+//   and section 0 go. Sections past previousNext are left alone unless a new number reaches
+//   them, and a section written anew keeps none of its old keys.
+// Every other line of the file stays as it was.
+std::string rewriteSections(std::string_view text, const std::vector<SaveItem>& items,
+                            int previousNext);
+
+// Makes the file hold `items` as rewriteSections says, in one atomic replacement. Returns
+// N + 1, the counter after the save; when the file cannot be read or replaced (a full disk,
+// no permission) it keeps its old content whole and the result is previousNext.
+int saveSections(const std::string& file, const std::vector<SaveItem>& items, int previousNext);
 
 }  // namespace bookmarks

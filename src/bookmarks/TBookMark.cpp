@@ -61,27 +61,23 @@ void TBookMark::SetupWindow() {
 void TBookMark::load() {
   AppState& s = app();
   BookList->ClearList();
-  keptAside_.clear();
-  originals_.clear();
+  loadedFrom_.clear();
   bool buffull = false;
   s.BOOKCOUN = 1;
   bookmarks::Loaded loaded = bookmarks::loadSections(s.CGDESC, s.GOPHT327);
-  for (bookmarks::Loaded::Item& item : loaded.items) {
-    if (!item.bookmark) {
-      keptAside_.push_back(std::move(item.section));
-      continue;
-    }
-    // Once the list refuses a bookmark it gets no more; those not shown keep their sections
-    // aside rather than their records, so list position i always matches record i.
+  for (std::size_t i = 0; i < loaded.items.size(); ++i) {
+    const bookmarks::Loaded::Item& item = loaded.items[i];
+    if (!item.bookmark) continue;
+    // Once the list refuses a bookmark it gets no more; those not shown keep only their
+    // sections, so list position i always matches record i.
     if (!buffull && BookList->AddString(item.bookmark->display) < 0) buffull = true;
-    if (buffull) {
-      keptAside_.push_back(std::move(item.section));
-      continue;
-    }
+    if (buffull) continue;
+    const WordNode* before = BookSites->Top;
     BookSites->Add(item.bookmark->record.c_str(), static_cast<int>(limits::SiteRecordMax));
-    if (item.bookmark->shortened && BookSites->Top != nullptr)
-      originals_[BookSites->Top->WordPtr] = std::move(item.section);
+    if (BookSites->Top != nullptr && BookSites->Top != before)
+      loadedFrom_[BookSites->Top->WordPtr] = static_cast<int>(i) + 1;
   }
+  stored_ = std::move(loaded.items);
   s.BOOKCOUN = loaded.next;
   BookList->Flush();
   loaded_ = true;
@@ -90,24 +86,36 @@ void TBookMark::load() {
 void TBookMark::save() {
   saved_ = true;
   AppState& s = app();
-  std::vector<bookmarks::Section> sections;
+  // Which of the loaded bookmarks were listed, which still are, and the entries set since.
+  std::vector<bool> shown(stored_.size() + 1, false);
+  for (const auto& [text, number] : loadedFrom_) shown[static_cast<std::size_t>(number)] = true;
+  std::vector<bool> listed(stored_.size() + 1, false);
+  std::vector<bookmarks::SaveItem> added;
   const char* record = BookSites->AtBottom();
   for (int i = 0; i < BookList->GetCount() && record != nullptr; ++i) {
-    if (auto original = originals_.find(record); original != originals_.end()) {
-      sections.push_back(original->second);
+    if (auto from = loadedFrom_.find(record); from != loadedFrom_.end()) {
+      listed[static_cast<std::size_t>(from->second)] = true;
     } else {
       std::string display;
       BookList->GetString(display, i);
-      if (auto section = bookmarks::sectionFromEntry(display, record)) sections.push_back(*section);
+      if (auto section = bookmarks::sectionFromEntry(display, record))
+        added.push_back({0, std::move(*section)});
     }
     record = BookSites->NextWord();
   }
-  sections.insert(sections.end(), keptAside_.begin(), keptAside_.end());
-  s.BOOKCOUN = bookmarks::saveSections(s.CGDESC, sections, s.BOOKCOUN);
+  // The stored sections keep their order, the ones the window could not show among them;
+  // new bookmarks follow.
+  std::vector<bookmarks::SaveItem> items;
+  items.reserve(stored_.size() + added.size());
+  for (std::size_t i = 0; i < stored_.size(); ++i)
+    if (!shown[i + 1] || listed[i + 1]) items.push_back({static_cast<int>(i) + 1, stored_[i].section});
+  for (bookmarks::SaveItem& item : added) items.push_back(std::move(item));
+  s.BOOKCOUN = bookmarks::saveSections(s.CGDESC, items, s.BOOKCOUN);
 }
 
 bool TBookMark::IsFull() const {
-  return BookList->GetCount() + static_cast<int>(keptAside_.size()) >= bookmarks::MaxSections;
+  const int hidden = static_cast<int>(stored_.size() - loadedFrom_.size());
+  return BookList->GetCount() + hidden >= bookmarks::MaxSections;
 }
 
 void TBookMark::HandleListBox(int notifyCode) {

@@ -47,10 +47,11 @@ class TBookMark : public TWindow {
 
   bool loaded_ = false;  // only a window that has read the file may write it
   bool saved_ = false;
-  // Sections the window does not show (a type without a tag, no name, or refused by a full
-  // list): written back after the shown bookmarks so no stored bookmark is lost.
-  std::vector<bookmarks::Section> keptAside_;
-  // For bookmarks whose name or record had to be shortened to be shown, the section as read,
-  // keyed by the record's text in BookSites: saved back unchanged.
-  std::map<const char*, bookmarks::Section> originals_;
+  // Every section the load read, in number order: those shown and those the window cannot
+  // show (a type without a tag, no name, refused by a full list). A save writes them back
+  // as they were, in their places, less the ones deleted in the window.
+  std::vector<bookmarks::Loaded::Item> stored_;
+  // The number of the section each record in BookSites was loaded from; records that are
+  // not here were set since. The word list keeps every text at its address while it lives.
+  std::map<const char*, int> loadedFrom_;
 };

@@ -5,6 +5,13 @@
 #include "platform/CheckBox.h"
 #include "platform/LineEdit.h"
 
+namespace {
+// The settings' own sizes, counting a terminating NUL, as start-up reads them.
+constexpr int HostBuffer = static_cast<int>(limits::HostLen) + 1;
+constexpr int PortBuffer = static_cast<int>(limits::PortLen) + 1;
+constexpr int ProgramBuffer = static_cast<int>(limits::ProgramLen) + 1;
+}  // namespace
+
 TDialogConfig::TDialogConfig(TWindowsObject* AParent, const std::string& AName)
     : TDialog(AParent, AName) {
   ConHost = makeChild<TLineEdit>(config::HostId, config::HostTextLen);
@@ -44,14 +51,17 @@ void TDialogConfig::HandleButton1Msg() {
   s.GOPHDELE = static_cast<unsigned>(ConDele->GetCheck());
   s.GOPHNEWG = static_cast<unsigned>(ConNewg->GetCheck());
   s.GOPHBOOK = static_cast<unsigned>(ConBook->GetCheck());
-  ConHost->GetText(s.GOPHHOST, config::HostTextLen);
-  ConPort->GetText(s.GOPHPORT, config::PortTextLen);
-  ConTeln->GetText(s.GOPHTELN, config::ProgramTextLen);
-  ConT327->GetText(s.GOPHT327, config::ProgramTextLen);
-  ConGrph->GetText(s.GOPHGRPH, config::ProgramTextLen);
-  // Every key is written, changed or not. A failed write is not reported: the settings
-  // hold the new values for this run anyway.
-  writeSettings(settingsToWrite(s), s.CGDESC);
+  // Read back into what the settings hold, not the fields' typing limits: a longer value
+  // from the file that the user left alone is written back as it was read.
+  ConHost->GetText(s.GOPHHOST, HostBuffer);
+  ConPort->GetText(s.GOPHPORT, PortBuffer);
+  ConTeln->GetText(s.GOPHTELN, ProgramBuffer);
+  ConT327->GetText(s.GOPHT327, ProgramBuffer);
+  ConGrph->GetText(s.GOPHGRPH, ProgramBuffer);
+  // Every key is written, changed or not. The settings hold the new values for this run
+  // even when the file could not take them.
+  if (!writeSettings(settingsToWrite(s), s.CGDESC))
+    MessageBox(this, config::SaveFailed, config::SaveFailedCaption, MB_OK);
   releaseControls();
   CloseWindow(IDOK);
 }

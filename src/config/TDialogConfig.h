@@ -1,6 +1,7 @@
 #pragma once
 // The Configuration dialog: shows the eight settings, and on Save puts what the user
-// entered into the settings and the settings file. Cancel, Escape and the close box change
+// entered into the settings and the settings file. A field the user left alone gives back
+// the setting as it was, whatever its length. Cancel, Escape and the close box change
 // nothing.
 
 #include <string>
@@ -23,11 +24,15 @@ inline constexpr int OpenBookmarksId = 137;
 inline constexpr int SaveId = 121;
 inline constexpr int CancelId = 160;
 
-// Text lengths of the fields, counting a terminating NUL: 254 characters for the host and
-// the programs, 4 for the port.
+// Text lengths of the fields, counting a terminating NUL: the user can enter 254 bytes for
+// the host and the programs, and the five digits of any TCP port.
 inline constexpr int HostTextLen = 255;
-inline constexpr int PortTextLen = 5;
+inline constexpr int PortTextLen = 6;
 inline constexpr int ProgramTextLen = 255;
+
+// The texts of a Save that could not be written.
+inline constexpr const char* SaveFailed = "Couldn't save file";
+inline constexpr const char* SaveFailedCaption = "Sorry!";
 }  // namespace config
 
 class TDialogConfig : public TDialog {
@@ -37,7 +42,8 @@ class TDialogConfig : public TDialog {
 
   // Fills the controls from the settings.
   void SetupWindow() override;
-  // Save: the settings from the controls, all eight written to the settings file.
+  // Save: the settings from the controls, all eight written to the settings file in one
+  // replacement of it; a failed write is reported.
   void HandleButton1Msg();
   // Cancel.
   void HandleButton2Msg();

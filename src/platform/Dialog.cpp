@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/DialogUnits.h"
+#include "platform/FieldValidator.h"
 #include "platform/WindowSupport.h"
 #include "resources/DialogResources.h"
 
@@ -198,8 +199,9 @@ int execDialog(std::unique_ptr<TDialog> d) {
 }
 
 TInputDialog::TInputDialog(TWindowsObject* parent, const std::string& caption,
-                           const std::string& prompt, std::string& buffer, std::size_t bufferSize)
-    : TDialog(parent, ""), prompt_(prompt), buffer_(buffer), bufferSize_(bufferSize) {
+                           const std::string& prompt, std::string& buffer, std::size_t bufferSize,
+                           FieldTabs tabs)
+    : TDialog(parent, ""), prompt_(prompt), buffer_(buffer), bufferSize_(bufferSize), tabs_(tabs) {
   Title = caption;
 }
 
@@ -210,8 +212,8 @@ QDialog* TInputDialog::makeDialog(QWidget* parentWidget) {
   label->setTextFormat(Qt::PlainText);
   auto* edit = new QLineEdit(dialog);
   edit->setObjectName(QStringLiteral("inputField"));
-  if (bufferSize_ > 0) edit->setMaxLength(static_cast<int>(bufferSize_ - 1));
-  edit->setText(decodeServerText(buffer_));
+  auto* field = new FieldValidator(bufferSize_ > 0 ? bufferSize_ - 1 : 0, tabs_, edit);
+  field->show(buffer_, true);
   edit->selectAll();
   label->setBuddy(edit);
   layout->addWidget(label);
@@ -225,9 +227,10 @@ void TInputDialog::TransferOut() {
   auto* edit = HWindow() != nullptr ? HWindow()->findChild<QLineEdit*>(QStringLiteral("inputField"))
                                     : nullptr;
   if (edit == nullptr) return;
-  // The field counts characters; the caller's buffer counts bytes.
+  // The field already counts the bytes the buffer keeps; the cut only guards the buffer.
   const std::size_t room = bufferSize_ > 0 ? bufferSize_ - 1 : 0;
-  std::string text = edit->text().toStdString();
+  const FieldValidator* field = fieldValidator(edit);
+  std::string text = field != nullptr ? field->bytes() : edit->text().toStdString();
   text.resize(utf8CutPoint(text, room));
   buffer_ = std::move(text);
 }

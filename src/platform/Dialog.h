@@ -70,13 +70,18 @@ class TDialog : public TWindowsObject {
 // The widget of the control with that id in a dialog laid out by resource name, or null.
 QWidget* findLayoutControl(QWidget* dialog, int id);
 
-// A caption, a prompt, one edit field and OK/Cancel. The field starts with the buffer's text
-// and takes at most bufferSize - 1 characters; OK copies the text into the buffer, Cancel
-// leaves it as it was.
+// Whether a one-line field keeps a pasted TAB or turns it into a blank (for text that is sent
+// where a TAB would start a new field).
+enum class FieldTabs { Keep, AsBlanks };
+
+// A caption, a prompt, one edit field and OK/Cancel. The field holds one line of at most
+// bufferSize - 1 bytes (UTF-8), never a line end: it starts with the buffer's text made to
+// fit, and OK copies what it shows into the buffer (the buffer's own bytes when the user left
+// them alone). Cancel leaves the buffer as it was.
 class TInputDialog : public TDialog {
  public:
   TInputDialog(TWindowsObject* parent, const std::string& caption, const std::string& prompt,
-               std::string& buffer, std::size_t bufferSize);
+               std::string& buffer, std::size_t bufferSize, FieldTabs tabs = FieldTabs::Keep);
 
  protected:
   QDialog* makeDialog(QWidget* parentWidget) override;
@@ -86,6 +91,7 @@ class TInputDialog : public TDialog {
   std::string prompt_;
   std::string& buffer_;
   std::size_t bufferSize_;
+  FieldTabs tabs_;
 };
 
 // The "File Save As" dialog. It proposes path (a file name, a directory, or a full path;

@@ -9,8 +9,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "platform/FieldValidator.h"
 #include "platform/TextCut.h"
-#include "platform/WindowSupport.h"
 
 namespace {
 const QString kFieldName = QStringLiteral("searchText");
@@ -28,8 +28,7 @@ QDialog* TSearchDialog::makeDialog(QWidget* parentWidget) {
   auto* label = new QLabel(QStringLiteral("Search &for:"), dialog);
   auto* edit = new QLineEdit(dialog);
   edit->setObjectName(kFieldName);
-  edit->setMaxLength(static_cast<int>(SearchTextLen));
-  edit->setText(decodeServerText(searchText_));
+  (new FieldValidator(SearchTextLen, FieldTabs::Keep, edit))->show(searchText_, true);
   edit->selectAll();
   label->setBuddy(edit);
   auto* caseBox = new QCheckBox(QStringLiteral("Case &Sensitive"), dialog);
@@ -50,8 +49,9 @@ void TSearchDialog::TransferOut() {
   QWidget* dialog = HWindow();
   if (dialog == nullptr) return;
   if (auto* edit = dialog->findChild<QLineEdit*>(kFieldName)) {
-    // The field counts characters; the search text keeps whole UTF-8 characters in its bytes.
-    std::string text = edit->text().toStdString();
+    // The field already counts bytes; the cut only guards the search text's size.
+    const FieldValidator* field = fieldValidator(edit);
+    std::string text = field != nullptr ? field->bytes() : edit->text().toStdString();
     text.resize(utf8CutPoint(text, SearchTextLen));
     searchText_ = std::move(text);
   }

@@ -1,5 +1,5 @@
 #pragma once
-// The search dialog of Find: a "Search &for:" field of at most 80 characters, a
+// The search dialog of Find: a "Search &for:" field of at most 80 bytes, a
 // "Case &Sensitive" check box, OK and Cancel.
 
 #include <cstddef>

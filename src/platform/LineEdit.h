@@ -7,8 +7,9 @@
 
 // Bound to the edit control with resourceId in the parent dialog's layout; its widget exists
 // while the dialog runs. textLen counts a terminating NUL, as edit buffers always have: the
-// user can type at most textLen - 1 characters. Text set by the program is shown in full
-// even when it is longer; only reading it back cuts it.
+// user can enter at most textLen - 1 bytes (UTF-8), and never a line end. Text set by the
+// program is shown in full even when it is longer, and given back as it was while the user
+// leaves it alone; only reading it back with a smaller maxCount cuts it.
 class TLineEdit : public TWindowsObject {
  public:
   TLineEdit(TWindowsObject* parent, int resourceId, int textLen);

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "app/AppState.h"
+#include "platform/TextCut.h"
 #include "platform/Window.h"
 #include "platform/WindowSupport.h"
 
@@ -208,7 +209,8 @@ int TListBox::GetSelString(std::string& out, int maxChars) const {
   if (index < 0 || index >= GetCount()) return LB_ERR;
   const std::string& s = d_->entries[static_cast<std::size_t>(index)];
   const std::size_t room = maxChars > 0 ? static_cast<std::size_t>(maxChars - 1) : 0;
-  out = s.substr(0, room);
+  // Never half a letter: the text is proposed as a name and shown again.
+  out = s.substr(0, utf8CutPoint(s, room));
   return static_cast<int>(out.size());
 }
 

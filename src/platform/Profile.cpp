@@ -67,6 +67,12 @@ std::vector<Line> splitLines(std::string_view text) {
   return lines;
 }
 
+// A section line names the section whether or not blanks stand around the name, in the file
+// or in the name asked for: "[ Startup ]" is the section a write of " Startup" made.
+bool opensSection(const Line& line, std::string_view section) {
+  return line.kind == LineKind::Section && sameName(line.name, trimBlanks(section));
+}
+
 // Calls f(line) for every key line inside a section of the given name; a name may occur
 // more than once in a hand-edited file, and all of its sections count.
 template <typename F>
@@ -74,7 +80,7 @@ void forEachKeyIn(const std::vector<Line>& lines, std::string_view section, F f)
   bool inside = false;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const Line& line = lines[i];
-    if (line.kind == LineKind::Section) inside = sameName(line.name, section);
+    if (line.kind == LineKind::Section) inside = opensSection(line, section);
     else if (inside && line.kind == LineKind::Key) {
       if (!f(i)) return;
     }
@@ -224,6 +230,24 @@ std::vector<std::pair<std::string, std::string>> sectionEntries(std::string_view
   return entries;
 }
 
+std::vector<Block> splitBlocks(std::string_view text) {
+  const std::vector<Line> lines = splitLines(text);
+  std::vector<Block> blocks(1);
+  const char* start = text.data();
+  auto close = [&](const char* end) { blocks.back().text = std::string_view(start, end - start); };
+  for (const Line& line : lines) {
+    if (line.kind == LineKind::Section) {
+      close(line.raw.data());
+      start = line.raw.data();
+      blocks.push_back({true, line.name, {}, {}});
+    } else if (line.kind == LineKind::Key) {
+      blocks.back().entries.emplace_back(std::string(line.name), std::string(cutAtNul(line.value)));
+    }
+  }
+  close(text.data() + text.size());
+  return blocks;
+}
+
 int leadingNumber(std::string_view value) {
   long long n = 0;
   for (char c : value) {
@@ -248,7 +272,7 @@ std::optional<std::string> applyWrite(std::string_view text, const char* section
   if (!key) {
     bool inside = false;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-      if (lines[i].kind == LineKind::Section) inside = sameName(lines[i].name, section);
+      if (lines[i].kind == LineKind::Section) inside = opensSection(lines[i], section);
       drop[i] = inside;
     }
     for (std::size_t i = 0; i < lines.size(); ++i)
@@ -292,16 +316,20 @@ std::optional<std::string> applyWrite(std::string_view text, const char* section
   // blank lines that separate sections stay where they are.
   std::optional<std::size_t> insertAfter;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i].kind != LineKind::Section || !sameName(lines[i].name, section)) continue;
+    if (!opensSection(lines[i], section)) continue;
     insertAfter = i;
     for (std::size_t j = i + 1; j < lines.size() && lines[j].kind != LineKind::Section; ++j)
       if (!trimBlanks(lines[j].body).empty()) insertAfter = j;
     break;
   }
   std::string newLine = std::string(key) + "=" + value + std::string(kLineEnd);
+  // A last line without its line end gets one; a CR it ends with is the first half of it
+  // (another CR LF behind it would make the CR part of the line's text: "[Startup\r" would
+  // no longer open the section the new key goes into).
   auto appendEnded = [&](std::string_view raw) {
     out.append(raw);
-    if (raw.empty() || raw.back() != '\n') out.append(kLineEnd);
+    if (!raw.empty() && raw.back() == '\n') return;
+    out.append(!raw.empty() && raw.back() == '\r' ? kLineEnd.substr(1) : kLineEnd);
   };
   if (insertAfter) {
     for (std::size_t i = 0; i < lines.size(); ++i) {

@@ -50,6 +50,10 @@ class ProfileBatch {
   int Write(const char* section, const char* key, const char* value);
   // Writes the text back when it changed. 1 on success (or nothing to write), 0 on failure.
   int Commit();
+  // The file's text as the batch holds it, and a whole new text for Commit to write (a
+  // caller that rebuilds many sections at once in one pass).
+  const std::string& Text() const { return content_; }
+  void Replace(std::string text) { content_ = std::move(text); }
 
  private:
   std::string file_;
@@ -75,6 +79,16 @@ std::vector<std::pair<std::string, std::string>> sectionEntries(std::string_view
 
 // Leading decimal digits as a number, saturating at the largest int; 0 without digits.
 int leadingNumber(std::string_view value);
+
+// The file's text cut where sections begin: the lines before the first section line, then
+// each section line with the lines up to the next one, every byte in exactly one block.
+struct Block {
+  bool isSection = false;
+  std::string_view name;  // the section's name as the reader matches it
+  std::string_view text;  // the block's lines with their own line ends
+  std::vector<std::pair<std::string, std::string>> entries;  // its key=value pairs in order
+};
+std::vector<Block> splitBlocks(std::string_view text);
 
 // The file content after the write that WritePrivateProfileString describes, or nothing
 // when the names or the value are refused. A write that changes nothing gives the text

@@ -189,7 +189,8 @@ class TListBox : public TWindowsObject {
   // Appends (the list does not sort); a negative result once the entry limit is reached.
   int AddString(const std::string& s);
   void ClearList();
-  // The selected entry's text, cut to maxChars - 1 characters; -1 when nothing is selected.
+  // The selected entry's text, cut to maxChars - 1 bytes on a character boundary; -1 when
+  // nothing is selected.
   int GetSelString(std::string& out, int maxChars) const;
   int GetSelIndex() const;
   int SetSelIndex(int index);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+
 #include <string>
 #include <vector>
 
@@ -42,6 +44,47 @@ TEST_F(Queries, SearchSendsSelectorTabWordsAndListsTheResult) {
     EXPECT_EQ(newest()->Title, " Search the hole");
     EXPECT_EQ(entries(newest()), (std::vector<std::string>{"[F] Found it"})) << c.name;
     EXPECT_EQ(app().ITEMFLAG, '1');
+  }
+}
+
+// What the user pastes or types reaches the server as one request line: a pasted text ends
+// at its first line end, a TAB in search words is the blank the field shows, and the field
+// takes no more bytes than the request carries.
+TEST_F(Queries, RequestLinesCarryWhatTheFieldShowedAndNoLineEnd) {
+  std::string e129;
+  for (int i = 0; i < 129; ++i) e129 += "\xc3\xa9";
+  const struct {
+    const char* name;
+    char type;
+    modal::Action answer;
+    std::string shown;
+    std::string request;
+  } cases[] = {
+      {"search, pasted lines", '7', modal::paste("alpha\tbeta\r\ngamma", ""), "alpha beta",
+       "/search\talpha beta\r\n"},
+      {"search, pasted LF lines", '7', modal::paste("one\ntwo\n", ""), "one", "/search\tone\r\n"},
+      {"search, typed letters beyond ASCII", '7', modal::type(" caf\xc3\xa9 ", ""), " caf\xc3\xa9 ",
+       "/search\t caf\xc3\xa9 \r\n"},
+      {"search, 259 bytes at most", '7', modal::type(e129 + "\xc3\xa9x", ""), e129 + "x",
+       "/search\t" + e129 + "x\r\n"},
+      {"CSO, pasted lines", '2', modal::paste("alpha\tbeta\r\ngamma", ""), "alpha\tbeta",
+       "query alpha\tbeta return all \n"},
+      {"CSO, typed letters beyond ASCII", '2', modal::type("M\xc3\xbcller", ""), "M\xc3\xbcller",
+       "query M\xc3\xbcller return all \n"},
+  };
+  for (const auto& c : cases) {
+    ItemServer item(Script(c.type == '7' ? "0Found\t/f\th\t70\r\n" : "200:Ok.\r\n"));
+    ASSERT_TRUE(item.ok());
+    std::string shown;
+    modal::Answers answers({[&](QWidget* dialog) {
+      if (!c.answer(dialog)) return false;
+      shown = dialog->findChild<QLineEdit*>()->text().toStdString();
+      return modal::press("OK")(dialog);
+    }});
+    openEntry("[?] Query", record(c.type, "/search", item));
+    ASSERT_EQ(answers.seen().size(), 1u) << c.name;
+    EXPECT_EQ(shown, c.shown) << c.name;
+    EXPECT_EQ(item.server.request(), c.request) << c.name;
   }
 }
 

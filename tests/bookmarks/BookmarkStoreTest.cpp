@@ -11,6 +11,7 @@
 
 namespace {
 
+using bookmarks::SaveItem;
 using bookmarks::Section;
 
 Section sorted(Section s) {
@@ -51,7 +52,6 @@ TEST(BookmarkStore, SectionsBecomeTaggedEntriesAndRecords) {
     if (!b) continue;
     EXPECT_EQ(b->display, *c.display) << c.name;
     EXPECT_EQ(b->record, c.record) << c.name;
-    EXPECT_FALSE(b->shortened) << c.name;
   }
 }
 
@@ -60,15 +60,35 @@ TEST(BookmarkStore, OversizedNamesAndRecordsFitTheListsAndKeepHostAndPort) {
   const auto named = bookmarks::bookmarkFromSection(longName, "");
   ASSERT_TRUE(named);
   EXPECT_EQ(named->display, "[D] " + std::string(75, 'n'));
-  EXPECT_TRUE(named->shortened);
 
   const Section longPath{{"type", "1"}, {"name", "N"}, {"path", std::string(299, 'p')},
                          {"host", "gopher.example.org"}, {"port", "7070"}};
   const auto cut = bookmarks::bookmarkFromSection(longPath, "");
   ASSERT_TRUE(cut);
-  EXPECT_TRUE(cut->shortened);
   EXPECT_EQ(cut->record.size(), bookmarks::RecordMax);
   EXPECT_TRUE(cut->record.ends_with("\tgopher.example.org\t7070\r\n")) << cut->record;
+}
+
+TEST(BookmarkStore, FieldEndsInsideHandEditedValuesDoNotShiftTheRecord) {
+  const struct {
+    const char* name;
+    Section section;
+    std::string record;
+  } cases[] = {
+      {"TAB after the type", {{"type", "1\t"}, {"name", "N"}, {"path", "/t"}, {"host", "h"}, {"port", "70"}},
+       "1\t/t\th\t70\r\n"},
+      {"TAB inside the path", {{"type", "1"}, {"name", "N"}, {"path", "/a\tb"}, {"host", "h"}, {"port", "70"}},
+       "1\t/a\th\t70\r\n"},
+      {"CR inside the host", {{"type", "0"}, {"name", "N"}, {"host", "h\rx"}, {"port", "70"}},
+       "0\t\th\t70\r\n"},
+      {"TAB inside the port", {{"type", "0"}, {"name", "N"}, {"host", "h"}, {"port", "70\t+"}},
+       "0\t\th\t70\r\n"},
+  };
+  for (const auto& c : cases) {
+    const auto b = bookmarks::bookmarkFromSection(c.section, "");
+    ASSERT_TRUE(b) << c.name;
+    EXPECT_EQ(b->record, c.record) << c.name;
+  }
 }
 
 TEST(BookmarkStore, EntriesBecomeSectionsOnlyWhenComplete) {
@@ -117,13 +137,14 @@ TEST_F(BookmarkFile, LoadStopsAtTheFirstGapAndSaveLeavesSectionsBeyondIt) {
   EXPECT_EQ(loaded.next, 3);
   EXPECT_EQ(loaded.items[1].bookmark->display, "[F] Two");
 
-  std::vector<Section> sections;
-  for (const auto& item : loaded.items) sections.push_back(item.section);
+  std::vector<SaveItem> sections;
+  for (std::size_t i = 0; i < loaded.items.size(); ++i)
+    sections.push_back({static_cast<int>(i) + 1, loaded.items[i].section});
   EXPECT_EQ(bookmarks::saveSections(ini(), sections, loaded.next), 3);
   EXPECT_EQ(readFile(ini()), text) << "an unchanged list rewrites nothing";
 
   // One bookmark more reaches section 3 only; section 4 stays as it was.
-  sections.push_back(*bookmarks::sectionFromEntry("[D] Three", "1\t/3\th\t70"));
+  sections.push_back({0, *bookmarks::sectionFromEntry("[D] Three", "1\t/3\th\t70")});
   EXPECT_EQ(bookmarks::saveSections(ini(), sections, loaded.next), 4);
   EXPECT_EQ(GetPrivateProfileSection("bookmark4", ini()),
             (Section{{"type", "1"}, {"name", "Four"}, {"path", "/p"}, {"host", "h"}, {"port", "70"}}));
@@ -136,11 +157,11 @@ TEST_F(BookmarkFile, ASectionWrittenAnewKeepsNoOldKey) {
   const bookmarks::Loaded loaded = bookmarks::loadSections(ini(), "");
   EXPECT_TRUE(loaded.items.empty());
   EXPECT_EQ(loaded.next, 1);
-  const std::vector<Section> sections{*bookmarks::sectionFromEntry("[D] A", "1\t\ta\t70"),
-                                      *bookmarks::sectionFromEntry("[D] B", "1\t\tb\t71")};
+  const std::vector<SaveItem> sections{{0, *bookmarks::sectionFromEntry("[D] A", "1\t\ta\t70")},
+                                       {0, *bookmarks::sectionFromEntry("[D] B", "1\t\tb\t71")}};
   EXPECT_EQ(bookmarks::saveSections(ini(), sections, loaded.next), 3);
-  EXPECT_EQ(sorted(GetPrivateProfileSection("bookmark1", ini())), sorted(sections[0]));
-  EXPECT_EQ(sorted(GetPrivateProfileSection("bookmark2", ini())), sorted(sections[1]));
+  EXPECT_EQ(sorted(GetPrivateProfileSection("bookmark1", ini())), sorted(sections[0].section));
+  EXPECT_EQ(sorted(GetPrivateProfileSection("bookmark2", ini())), sorted(sections[1].section));
 }
 
 TEST_F(BookmarkFile, SaveRemovesDroppedSectionsAndNumberZero) {
@@ -148,7 +169,7 @@ TEST_F(BookmarkFile, SaveRemovesDroppedSectionsAndNumberZero) {
                        section(3, "1", "Three"));
   const bookmarks::Loaded loaded = bookmarks::loadSections(ini(), "");
   ASSERT_EQ(loaded.next, 4);
-  const std::vector<Section> kept{loaded.items[0].section, loaded.items[2].section};
+  const std::vector<SaveItem> kept{{1, loaded.items[0].section}, {3, loaded.items[2].section}};
   EXPECT_EQ(bookmarks::saveSections(ini(), kept, loaded.next), 3);
   EXPECT_EQ(GetPrivateProfileSection("bookmark2", ini()), loaded.items[2].section);
   EXPECT_TRUE(GetPrivateProfileSection("bookmark3", ini()).empty());
@@ -173,14 +194,46 @@ TEST_F(BookmarkFile, HandEditedSectionsCarriedOverDoNotStopTheSave) {
   const bookmarks::Loaded loaded = bookmarks::loadSections(ini(), "");
   ASSERT_EQ(loaded.items.size(), 1u);
   EXPECT_FALSE(loaded.items[0].bookmark.has_value());
-  const std::vector<Section> sections{*bookmarks::sectionFromEntry("[D] New", "1\t/n\tn\t70"),
-                                      loaded.items[0].section};
+  const std::vector<SaveItem> sections{{0, *bookmarks::sectionFromEntry("[D] New", "1\t/n\tn\t70")},
+                                       {1, loaded.items[0].section}};
   EXPECT_EQ(bookmarks::saveSections(ini(), sections, loaded.next), 3);
   std::string host;
   GetPrivateProfileString("bookmark2", "host", "", host, 300, ini());
   EXPECT_EQ(host, "first");
-  EXPECT_EQ(GetPrivateProfileSection("bookmark1", ini()), sections[0]) << "nothing of the old section";
+  EXPECT_EQ(GetPrivateProfileSection("bookmark1", ini()), sections[0].section)
+      << "nothing of the old section";
   EXPECT_EQ(bookmarks::loadSections(ini(), "").items.size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BookmarkStore, RewriteChangesOnlyTheSectionsThatMove) {
+  const Section a{{"type", "1"}, {"name", "A"}, {"host", "h"}, {"port", "70"}};
+  const std::string aText = "type=1\r\nname=A\r\nhost=h\r\nport=70\r\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<SaveItem> items;
+    int previousNext;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"a second section of a renumbered name goes with it",
+       "[bookmark1]\r\n" + aText + "[bookmark2]\r\ntype=0\r\nname=B\r\nhost=h\r\nport=70\r\n[x]\r\n[bookmark2]\r\nextra=1\r\n",
+       {{2, {{"type", "0"}, {"name", "B"}, {"host", "h"}, {"port", "70"}, {"extra", "1"}}}}, 3,
+       "[bookmark1]\r\ntype=0\r\nname=B\r\nhost=h\r\nport=70\r\nextra=1\r\n[x]\r\n"},
+      {"names that are no bookmark number stay", "[bookmark01]\r\n" + aText + "[bookmarks]\r\n[bookmark1x]\r\n",
+       {}, 1, "[bookmark01]\r\n" + aText + "[bookmarks]\r\n[bookmark1x]\r\n"},
+      {"number 0 goes", "[bookmark0]\r\ntype=1\r\n[bookmark1]\r\n" + aText, {{1, a}}, 2,
+       "[bookmark1]\r\n" + aText},
+      {"a new one after a last line without its line end", "[bookmark1]\r\n" + aText.substr(0, aText.size() - 2),
+       {{1, a}, {0, a}}, 2, "[bookmark1]\r\n" + aText + "[bookmark2]\r\n" + aText},
+      {"a new one into an empty file", "", {{0, a}}, 1, "[bookmark1]\r\n" + aText},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(bookmarks::rewriteSections(c.text, c.items, c.previousNext), c.expected) << c.name;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
@@ -135,20 +136,123 @@ TEST_F(BookmarkWindow, EveryWayOfClosingSavesADeletion) {
 
 TEST_F(BookmarkWindow, SectionsItCannotShowSurviveTheSave) {
   const std::string longName(90, 'x');
-  writeFile(app().CGDESC, section(1, "T", "Mainframe") + "[bookmark2]\r\ntype=1\r\nhost=h\r\nport=70\r\n" +
-                              section(3, "1", longName) + section(4, "h", "Web") + section(5, "1", "Plain"));
+  const std::string first4 = section(1, "T", "Mainframe") + "[bookmark2]\r\ntype=1\r\nhost=h\r\nport=70\r\n" +
+                             section(3, "1", longName) + section(4, "h", "Web");
+  writeFile(app().CGDESC, first4 + section(5, "1", "Plain"));
   TBookMark* w = openBookmarks();
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(shown(w), (std::vector<std::string>{"[D] " + longName.substr(0, 75), "[D] Plain"}));
   closeBox(w);
-  // Shown ones first, in list order, then the others as they were; the long name whole.
-  EXPECT_EQ(names(), longName + ";Plain;Mainframe;");
-  EXPECT_EQ(GetPrivateProfileSection("bookmark4", app().CGDESC),
-            (Section{{"type", "1"}, {"host", "h"}, {"port", "70"}}));
-  std::string name;
-  GetPrivateProfileString("bookmark5", "name", "", name, 300, app().CGDESC);
-  EXPECT_EQ(name, "Web");
-  EXPECT_TRUE(GetPrivateProfileSection("bookmark6", app().CGDESC).empty());
+  // Each in its place and as it was, the long name whole.
+  EXPECT_EQ(readFile(app().CGDESC), first4 + section(5, "1", "Plain"));
+
+  // Deleting the last shown bookmark takes its section only.
+  w = openBookmarks();
+  ASSERT_NE(w, nullptr);
+  ASSERT_GE(w->BookList->SetSelIndex(1), 0);
+  frame->Command(cmd::DeleteBookmark);
+  closeBox(w);
+  EXPECT_EQ(readFile(app().CGDESC), first4);
+}
+
+// Lines joined with the file's own line end.
+std::string lines(std::initializer_list<std::string> ls, const std::string& eol = "\r\n") {
+  std::string out;
+  for (const std::string& l : ls) out += l + eol;
+  return out;
+}
+
+// Files as people keep them for years and edit by hand. Opening and closing the window
+// without a change leaves every byte as it was; deleting one bookmark renumbers the ones
+// after it, written afresh with their keys in the usual order and nothing of theirs lost,
+// and leaves every other line alone.
+TEST_F(BookmarkWindow, HandEditedFilesKeepWhatIsStored) {
+  struct Case {
+    const char* name;
+    std::string file;
+    int deleteAt;  // list position
+    std::string afterDelete;
+  };
+  const std::string name90(90, 'n');
+  const Case cases[] = {
+      {"sections without host or port",
+       lines({"[Host Information]", "host=gopher.example.org", "[bookmark1]", "type=1", "name=No host",
+              "path=/x", "port=70", "[bookmark2]", "type=0", "name=No port", "host=h", "[bookmark3]",
+              "type=1", "name=Whole", "path=/w", "host=h", "port=70"}),
+       0,
+       lines({"[Host Information]", "host=gopher.example.org", "[bookmark1]", "type=0", "name=No port",
+              "host=h", "[bookmark2]", "type=1", "name=Whole", "path=/w", "host=h", "port=70"})},
+      {"odd type, TAB in a path, unknown keys, keys in another order",
+       lines({"[bookmark1]", "type=1abc", "name=Odd type", "host=h", "port=70", "[bookmark2]", "type=1",
+              "name=Tabbed", "path=a\tb", "host=h", "port=70", "note=kept by hand", "[bookmark3]",
+              "port=7070", "host=h2", "path=/p", "name=Keys backwards", "type=0"}),
+       0,
+       lines({"[bookmark1]", "type=1", "name=Tabbed", "path=a\tb", "host=h", "port=70",
+              "note=kept by hand", "[bookmark2]", "type=0", "name=Keys backwards", "path=/p", "host=h2",
+              "port=7070"})},
+      {"spelling and case of keys and section names",
+       lines({"[BOOKMARK1]", "Type=1", "NAME=Upper", "Host=h", "PORT=70", "[Bookmark2]", "type=0",
+              "name=Second", "host=h", "port=70", "[bookmark3]", "TYPE=9", "Name=Third", "HOST=h",
+              "Port=70"}),
+       1,
+       lines({"[BOOKMARK1]", "Type=1", "NAME=Upper", "Host=h", "PORT=70", "[bookmark2]", "type=9",
+              "name=Third", "host=h", "port=70"})},
+      {"a gap in the numbering",
+       lines({"[bookmark1]", "type=1", "name=One", "host=h", "port=70", "[bookmark2]", "type=1", "name=Two",
+              "host=h", "port=70", "[bookmark4]", "type=1", "name=Past the gap", "host=h", "port=70"}),
+       0,
+       lines({"[bookmark1]", "type=1", "name=Two", "host=h", "port=70", "[bookmark4]", "type=1",
+              "name=Past the gap", "host=h", "port=70"})},
+      {"Latin-1 bytes and blanks at the ends of values, LF line ends, blank lines between",
+       lines({"[bookmark1]", "type=1", "name=caf\xe9", "host=h", "port=70", "", "[bookmark2]", "type=1",
+              "name=Padded   ", "path= /lead", "host=h ", "port=70", "", "[Startup]", "newgopher=0"},
+             "\n"),
+       0,
+       lines({"[bookmark1]", "type=1", "name=Padded   ", "path= /lead", "host=h ", "port=70", "",
+              "[Startup]", "newgopher=0"},
+             "\n")},
+      {"sections the window cannot show keep their places",
+       lines({"[bookmark1]", "type=1", "name=One", "host=h", "port=70", "[bookmark2]", "type=T",
+              "name=Mainframe", "host=m", "port=23", "[bookmark3]", "type=1", "name=" + name90, "host=h",
+              "port=70"}),
+       0,
+       lines({"[bookmark1]", "type=T", "name=Mainframe", "host=m", "port=23", "[bookmark2]", "type=1",
+              "name=" + name90, "host=h", "port=70"})},
+      {"a five-digit port and a comment between sections",
+       lines({"; my bookmarks", "[bookmark1]", "type=1", "name=Five", "host=h", "port=43020", "; kept",
+              "[bookmark2]", "type=0", "name=Last", "host=h", "port=70"}),
+       1,
+       lines({"; my bookmarks", "[bookmark1]", "type=1", "name=Five", "host=h", "port=43020",
+              "; kept"})},
+  };
+  app().GOPHT327 = "";
+  for (const Case& c : cases) {
+    writeFile(app().CGDESC, c.file);
+    TBookMark* w = openBookmarks();
+    ASSERT_NE(w, nullptr) << c.name;
+    closeBox(w);
+    EXPECT_EQ(readFile(app().CGDESC), c.file) << c.name << ": closed without a change";
+
+    w = openBookmarks();
+    ASSERT_NE(w, nullptr) << c.name;
+    ASSERT_GE(w->BookList->SetSelIndex(c.deleteAt), 0) << c.name;
+    frame->Command(cmd::DeleteBookmark);
+    closeBox(w);
+    EXPECT_EQ(readFile(app().CGDESC), c.afterDelete) << c.name << ": one deleted";
+  }
+}
+
+TEST_F(BookmarkWindow, ClosingItWhileAMenuWindowIsOpenGraysSetBookmark) {
+  ScriptedServer menuServer{ScriptedServer::Script("1Sub\t/sub\t127.0.0.1\t70\r\n")};
+  ASSERT_TRUE(menuServer.ok());
+  TBookMark* w = openBookmarks();
+  ASSERT_NE(w, nullptr);
+  ASSERT_NE(open('1', menuServer.host(), menuServer.portText(), "\r\n"), nullptr);
+  ASSERT_TRUE(itemEnabled(cmd::SetBookmark));
+  closeBox(w);
+  EXPECT_FALSE(itemEnabled(cmd::SetBookmark)) << "there is no bookmark window to add to";
+  EXPECT_FALSE(itemEnabled(cmd::DeleteBookmark));
+  EXPECT_TRUE(itemEnabled(cmd::OpenBookmarks));
 }
 
 TEST_F(BookmarkWindow, BookmarksTheFullListRefusesAreKept) {
@@ -234,6 +338,57 @@ TEST_F(BookmarkWindow, SetBookmarkKeepsTheSiteWhenTheMenuClosesDuringTheNameDial
   EXPECT_EQ(answers.used(), 1u);
   EXPECT_EQ(shown(w), (std::vector<std::string>{"[D] Kept"}));
   EXPECT_EQ(sites(w), (std::vector<std::string>{"1\t/sub\t127.0.0.1\t70"}));
+}
+
+// The name field counts the bytes a name is stored with: what it shows on OK is the name.
+TEST_F(BookmarkWindow, SetBookmarkStoresTheNameAsTheDialogShowedIt) {
+  std::string e60, e37;
+  for (int i = 0; i < 60; ++i) e60 += "\xc3\xa9";
+  for (int i = 0; i < 37; ++i) e37 += "\xc3\xa9";
+  ScriptedServer menuServer{ScriptedServer::Script("1" + e60 + "\t/long\t127.0.0.1\t70\r\n"
+                                                   "1caf\xe9\t/latin\t127.0.0.1\t70\r\n")};
+  ASSERT_TRUE(menuServer.ok());
+  TBookMark* w = openBookmarks();
+  ASSERT_NE(w, nullptr);
+  TLBoxConnect* menu = open('1', menuServer.host(), menuServer.portText(), "\r\n");
+  ASSERT_NE(menu, nullptr);
+  struct Case {
+    const char* name;
+    int entry;
+    modal::Action edit;  // before OK
+    std::string shown;   // the field at OK, as UTF-8
+    std::string stored;  // the name's bytes
+  };
+  const modal::Action leaveAlone = [](QWidget*) { return true; };
+  const Case cases[] = {
+      {"a long proposal is cut before it is shown", 0, leaveAlone, e37, e37},
+      {"typed letters stop where the bytes are full", 0, modal::type(e60, ""), e37, e37},
+      {"a Latin-1 name keeps its bytes", 1, leaveAlone, "caf\xc3\xa9", "caf\xe9"},
+  };
+  std::vector<std::string> names;
+  for (const Case& c : cases) {
+    frame->mdiArea()->setActiveSubWindow(menu->subWindow());
+    ASSERT_GE(menu->ListBox->SetSelIndex(c.entry), 0);
+    std::string atOk;
+    modal::Answers answers({[&](QWidget* dialog) {
+      if (!c.edit(dialog)) return false;
+      atOk = dialog->findChild<QLineEdit*>()->text().toStdString();
+      return modal::press("OK")(dialog);
+    }});
+    frame->Command(cmd::SetBookmark);
+    ASSERT_EQ(answers.seen().size(), 1u) << c.name;
+    EXPECT_EQ(atOk, c.shown) << c.name;
+    names.push_back(c.stored);
+  }
+  std::vector<std::string> expected;
+  for (const std::string& n : names) expected.push_back("[D] " + n);
+  EXPECT_EQ(shown(w), expected);
+  closeBox(w);
+  std::string stored;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    GetPrivateProfileString("bookmark" + std::to_string(i + 1), "name", "", stored, 300, app().CGDESC);
+    EXPECT_EQ(stored, names[i]) << cases[i].name;
+  }
 }
 
 TEST_F(BookmarkWindow, ResizingStretchesTheListBelowTheClientArea) {

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -60,6 +61,18 @@ modal::Action typeInto(int id, const std::string& text, bool append) {
       if (ch.unicode() < 0x80) QTest::keyClick(edit, ch.toLatin1());
       else QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
     }
+    return true;
+  };
+}
+
+modal::Action pasteInto(int id, const std::string& text) {
+  return [id, text](QWidget* dialog) {
+    auto* edit = qobject_cast<QLineEdit*>(findLayoutControl(dialog, id));
+    if (edit == nullptr || QGuiApplication::clipboard() == nullptr) return false;
+    edit->setFocus();
+    edit->clear();
+    QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
     return true;
   };
 }

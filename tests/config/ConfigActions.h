@@ -27,6 +27,8 @@ modal::Action all(std::vector<modal::Action> steps);
 modal::Action record(Shown& out);
 // Clears the field (unless append) and types text into it key by key.
 modal::Action typeInto(int id, const std::string& text, bool append = false);
+// Clears the field and pastes text into it from the clipboard (Ctrl+V).
+modal::Action pasteInto(int id, const std::string& text);
 modal::Action toggle(int id);
 // Gives the control the focus and sends it the key, as the keyboard would.
 modal::Action key(int focusId, Qt::Key k);

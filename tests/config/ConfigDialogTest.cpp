@@ -2,6 +2,8 @@
 // settings file in a temporary directory.
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -158,7 +160,9 @@ TEST_F(ConfigDialogTest, SaveTakesWhatWasTypedAndChecked) {
     const char* name;
     std::vector<modal::Action> edits;
     Settings expected;
+    Settings start = kUsual;
   };
+  const std::string long259(259, 'v');
   const Settings everything{"gopher.quux.org", "7070", "xterm -e telnet", "x3270", "feh", 1, 1,
                             1};
   const Case cases[] = {
@@ -173,15 +177,34 @@ TEST_F(ConfigDialogTest, SaveTakesWhatWasTypedAndChecked) {
        {typeInto(config::HostId, ""), typeInto(config::PortId, ""),
         typeInto(config::TelnetId, ""), typeInto(config::ImageViewerId, "")},
        {"", "", "", "", "", 0, 0, 0}},
-      {"a fifth port digit cannot be typed", {typeInto(config::PortId, "12345")},
-       {kUsual.host, "1234", kUsual.telnet, "", kUsual.viewer, 0, 0, 0}},
+      {"a five-digit port", {typeInto(config::PortId, "43020")},
+       {kUsual.host, "43020", kUsual.telnet, "", kUsual.viewer, 0, 0, 0}},
+      {"a sixth port digit cannot be typed", {typeInto(config::PortId, "654321")},
+       {kUsual.host, "65432", kUsual.telnet, "", kUsual.viewer, 0, 0, 0}},
+      {"a pasted line end ends the text", {pasteInto(config::HostId, "gopher.example.net\r\nx")},
+       {"gopher.example.net", "70", kUsual.telnet, "", kUsual.viewer, 0, 0, 0}},
       {"the host takes 254 characters", {typeInto(config::HostId, std::string(300, 'h'))},
        {std::string(254, 'h'), "70", kUsual.telnet, "", kUsual.viewer, 0, 0, 0}},
       {"non-ASCII text", {typeInto(config::ImageViewerId, "bildbetrachter-\xc3\xa4")},
        {kUsual.host, "70", kUsual.telnet, "", "bildbetrachter-\xc3\xa4", 0, 0, 0}},
+      // A setting the user did not change is written back exactly as it was read, however
+      // long; one the user changed is written as the field shows it.
+      {"a five-digit port left alone", {},
+       {kUsual.host, "43020", kUsual.telnet, "", kUsual.viewer, 0, 0, 0},
+       {kUsual.host, "43020", kUsual.telnet, "", kUsual.viewer, 0, 0, 0}},
+      {"longer than the fields, left alone", {},
+       {long259, "123456789", long259, long259, long259, 0, 0, 0},
+       {long259, "123456789", long259, long259, long259, 0, 0, 0}},
+      {"Latin-1 bytes left alone", {}, {"h", "70", "caf\xe9 -e telnet", "", "v", 0, 0, 0},
+       {"h", "70", "caf\xe9 -e telnet", "", "v", 0, 0, 0}},
+      {"longer than the fields, shortened by the user",
+       {key(config::HostId, Qt::Key_End), key(config::HostId, Qt::Key_Backspace),
+        key(config::PortId, Qt::Key_End), key(config::PortId, Qt::Key_Backspace)},
+       {std::string(258, 'v'), "12345678", "t", "", "v", 0, 0, 0},
+       {long259, "123456789", "t", "", "v", 0, 0, 0}},
   };
   for (const Case& c : cases) {
-    load(kUsual);
+    load(c.start);
     std::vector<modal::Action> steps = c.edits;
     steps.push_back(modal::press("Save"));
     configure({all(steps)});
@@ -190,12 +213,49 @@ TEST_F(ConfigDialogTest, SaveTakesWhatWasTypedAndChecked) {
   }
 }
 
-TEST_F(ConfigDialogTest, TextLongerThanAFieldIsCutOnlyWhenSaved) {
-  const std::string long259(259, 'v');
-  load({long259, "123456789", long259, long259, long259, 0, 0, 0});
-  configure({modal::press("Save")});
-  const std::string cut(254, 'v');
-  EXPECT_EQ(current(), (Settings{cut, "1234", cut, cut, cut, 0, 0, 0}));
+// The eight keys reach the file in one replacement of it, so a crash between two of them
+// cannot leave some new and others old.
+TEST_F(ConfigDialogTest, SaveReplacesTheFileOnce) {
+  writeFile(settingsPath(), fileFor(kUsual));
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, dir.path().toLocal8Bit().constData(),
+                                IN_MOVED_TO | IN_CLOSE_WRITE | IN_MODIFY),
+            0);
+  configure({all({typeInto(config::HostId, "new.example"), typeInto(config::PortId, "7071"),
+                  toggle(config::OpenBookmarksId), modal::press("Save")})});
+  int replacements = 0;
+  int writesInPlace = 0;
+  alignas(inotify_event) char buffer[8192];
+  for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
+    for (char* p = buffer; p < buffer + n;) {
+      const auto* e = reinterpret_cast<const inotify_event*>(p);
+      const std::string name = e->len > 0 ? e->name : "";
+      if (name == "skein.ini" && (e->mask & IN_MOVED_TO)) ++replacements;
+      if (name == "skein.ini" && (e->mask & IN_MODIFY)) ++writesInPlace;
+      p += sizeof(inotify_event) + e->len;
+    }
+  }
+  ::close(watch);
+  EXPECT_EQ(replacements, 1);
+  EXPECT_EQ(writesInPlace, 0);
+  Settings saved = kUsual;
+  saved.host = "new.example";
+  saved.port = "7071";
+  saved.book = 1;
+  EXPECT_EQ(readFile(settingsPath()), fileFor(saved));
+}
+
+TEST_F(ConfigDialogTest, ASaveThatCannotBeWrittenIsReported) {
+  app().CGDESC = QDir(dir.path()).filePath("no such folder/skein.ini").toStdString();
+  modal::Answers answers({all({typeInto(config::HostId, "new.example"), modal::press("Save")}),
+                          modal::press("OK")});
+  ASSERT_TRUE(frame->GetMenu()->Choose(cmd::Configuration));
+  ASSERT_EQ(answers.seen().size(), 2u);
+  EXPECT_EQ(answers.seen()[1].text, "Couldn't save file");
+  EXPECT_EQ(answers.seen()[1].caption, "Sorry!");
+  EXPECT_EQ(answers.unexpected(), 0u);
+  EXPECT_EQ(app().GOPHHOST, "new.example") << "the settings serve this run anyway";
 }
 
 TEST_F(ConfigDialogTest, SavedValuesKeepOtherSectionsOfTheFile) {
@@ -268,12 +328,9 @@ TEST_F(ConfigDialogTest, AnEmptySavedHostIsWhatTheNextStartReads) {
 }
 
 TEST_F(ConfigDialogTest, NewGopherAsksTheSavedHostAndPort) {
-  // The port field takes four digits: find a free loopback port below 10000.
-  std::unique_ptr<ScriptedServer> server;
-  for (unsigned short port = 7070; port < 7170 && (server == nullptr || !server->ok()); ++port)
-    server = std::make_unique<ScriptedServer>(
-        ScriptedServer::Script("iHello\tfake\t(NULL)\t0\r\n"), ScriptedServer::IPv4, port);
-  ASSERT_TRUE(server != nullptr && server->ok());
+  // A free port the system picks: five digits as a rule.
+  auto server = std::make_unique<ScriptedServer>(ScriptedServer::Script("iHello\tfake\t(NULL)\t0\r\n"));
+  ASSERT_TRUE(server->ok());
   app().sockets.receiveTimeout = std::chrono::seconds(20);
   app().sockets.connectTimeout = std::chrono::seconds(20);
   configure({all({typeInto(config::HostId, server->host()),

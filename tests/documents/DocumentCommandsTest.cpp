@@ -187,12 +187,14 @@ TEST_F(DocumentCommands, FindHonoursTheCaseBoxAndNeverMatchesAcrossALineBreak) {
     std::string text;
     bool caseSensitive;
     bool found;
+    std::string selection = "Gopher";
   };
   const std::vector<Case> cases = {
       {"case off finds other case", "gopher", false, true},
       {"case on needs the same case", "gopher", true, false},
       {"case on, same case", "Gopher", true, true},
-      {"across the line break", "end\r\nnext", false, false},
+      // The field holds one line: a line end given to it ends the search text there.
+      {"a line end ends the search text", "end\r\nnext", false, true, "end"},
       {"end of one line and start of the next", "endnext", false, false},
   };
   for (const Case& c : cases) {
@@ -203,7 +205,7 @@ TEST_F(DocumentCommands, FindHonoursTheCaseBoxAndNeverMatchesAcrossALineBreak) {
     frame->Command(cmd::Find);
     EXPECT_EQ(answers.seen().size(), c.found ? 1u : 2u);
     if (c.found) {
-      EXPECT_EQ(selected(w), "Gopher");
+      EXPECT_EQ(selected(w), c.selection);
     } else if (answers.seen().size() == 2) {
       EXPECT_EQ(answers.seen()[1].text, "Search string '" + c.text + "' not found");
     }

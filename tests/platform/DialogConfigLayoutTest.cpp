@@ -200,12 +200,13 @@ TEST(DialogControls, LineEditTypingStopsAtItsLimitButLongerTextIsShownWhole) {
        {typeInto(131, "0", true)}, "123456789", "1234"},
       {"shortened text takes typing up to the limit", "123456789",
        {typeInto(131, "", true), backspaces(6), typeInto(131, "456", true)}, "1234", "1234"},
-      {"a paste-sized insert past the limit is refused whole", "12",
+      // As an edit control with a text limit takes a paste: as much as fits.
+      {"a paste-sized insert past the limit is cut to fit", "12",
        {typeInto(131, "3", true), [](QWidget* d) {
           qobject_cast<QLineEdit*>(findLayoutControl(d, 131))->insert(QStringLiteral("456"));
           return true;
         }},
-       "123", "123"},
+       "1234", "1234"},
       {"letters beyond ASCII stop where their bytes fill the field", "",
        {typeInto(131, "\xc3\xa9\xc3\xa9\xc3\xa9")}, "\xc3\xa9\xc3\xa9", "\xc3\xa9\xc3\xa9"},
   };

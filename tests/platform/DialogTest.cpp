@@ -70,6 +70,40 @@ TEST_F(DialogTest, InputDialogNeverHandsBackMoreBytesThanTheBufferHolds) {
   EXPECT_EQ(buffer.substr(0, 2), "\xc3\xa9");
 }
 
+// What the field shows when the user presses OK is what the buffer gets: a proposal is made
+// to fit before it is shown, and left alone it keeps its own bytes.
+TEST_F(DialogTest, InputDialogShowsAProposalAsItWillBeKept) {
+  std::string e60, e37;
+  for (int i = 0; i < 60; ++i) e60 += "\xc3\xa9";
+  for (int i = 0; i < 37; ++i) e37 += "\xc3\xa9";
+  struct Case {
+    const char* name;
+    std::string proposed;
+    modal::Action answer;
+    std::string shown;  // UTF-8
+    std::string buffer;
+  };
+  const Case cases[] = {
+      {"two-byte letters cut on a boundary", e60, modal::press("OK"), e37, e37},
+      {"Latin-1 kept as Latin-1", "caf\xe9", modal::press("OK"), "caf\xc3\xa9", "caf\xe9"},
+      {"Latin-1 edited becomes UTF-8", "caf\xe9", modal::type("th\xc3\xa9"), "caf\xc3\xa9",
+       "th\xc3\xa9"},
+      {"a line end inside is a blank", "a\rb", modal::press("OK"), "a b", "a b"},
+      {"typed letters stop at the bytes kept", "", modal::type(e60), "", e37},
+  };
+  for (const Case& c : cases) {
+    std::string buffer = c.proposed;
+    modal::Answers answers({c.answer});
+    EXPECT_EQ(execDialog(std::make_unique<TInputDialog>(nullptr, "Set Bookmark", "Name :", buffer, 76)),
+              IDOK)
+        << c.name;
+    ASSERT_EQ(answers.seen().size(), 1u) << c.name;
+    EXPECT_EQ(answers.seen()[0].field, c.shown) << c.name;
+    EXPECT_EQ(answers.seen()[0].fieldLimit, 75) << c.name;
+    EXPECT_EQ(buffer, c.buffer) << c.name;
+  }
+}
+
 TEST_F(DialogTest, FileDialogProposesThePathAndHandsBackTheChosenOne) {
   struct Case {
     const char* name;

@@ -121,10 +121,43 @@ TEST(Profile, WritesChangeOnlyTheirOwnLine) {
       {"every section of that name removed", "[b]\nx=1\n[a]\n[b]\ny=2\n", "b", nullptr, nullptr,
        "[a]\n"},
       {"missing section removed: no change", "[a]\nx=1\n", "b", nullptr, nullptr, "[a]\nx=1\n"},
+      {"last line ending in a CR gets only its LF", "[Startup\r", "Startup", "newgopher", "1",
+       "[Startup\r\nnewgopher=1\r\n"},
+      {"key line ending in a CR keeps its value", "[a]\nx=1\r", "b", "k", "v",
+       "[a]\nx=1\r\n[b]\r\nk=v\r\n"},
+      {"section name with blanks around it", "[ a ]\nx=1\n", " A\t", "x", "2", "[ a ]\nx=2\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(profile::applyWrite(c.before, c.section, c.key, c.value), c.after);
+  }
+}
+
+// A write that reports success must be readable, whatever shape the file had.
+TEST_F(ProfileFile, WrittenKeysReadBack) {
+  struct Case {
+    const char* name;
+    std::string before;
+    std::string section;
+    std::string other;  // a key of the body, still "1" afterwards
+  };
+  const std::vector<Case> cases = {
+      {"unclosed section line, no line end", "[Startup\r", "Startup", ""},
+      {"closed section line ending in a CR", "[Startup]\r", "startup", ""},
+      {"key line ending in a CR", "[Startup]\r\nopenbookmark=1\r", "Startup", "openbookmark"},
+      {"key line ending in a CR, new section", "[Image Viewer]\nopenbookmark=1\r", "Startup", ""},
+      {"blanks around the written name", "", " Startup\t", ""},
+      {"blanks around the name in the file", "[ Startup ]\nopenbookmark=1\n", "Startup",
+       "openbookmark"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile(path(), c.before);
+    ASSERT_EQ(WritePrivateProfileString(c.section.c_str(), "newgopher", "1", path()), 1);
+    EXPECT_EQ(read(c.section, "newgopher", "missing"), "1");
+    if (!c.other.empty()) EXPECT_EQ(read(c.section, c.other, "missing"), "1");
+    EXPECT_EQ(read("Image Viewer", "openbookmark", "missing"),
+              c.before.rfind("[Image", 0) == 0 ? "1" : "missing");
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
@@ -11,6 +12,8 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QTest>
+
+#include "platform/FieldValidator.h"
 
 namespace modal {
 
@@ -54,7 +57,8 @@ Seen describe(QWidget* dialog) {
     if (auto* label = dialog->findChild<QLabel*>()) s.text = label->text().toStdString();
     if (auto* edit = dialog->findChild<QLineEdit*>()) {
       s.field = edit->text().toStdString();
-      s.fieldLimit = edit->maxLength();
+      const FieldValidator* field = fieldValidator(edit);
+      s.fieldLimit = field != nullptr ? static_cast<int>(field->byteLimit()) : edit->maxLength();
     }
   }
   return s;
@@ -132,7 +136,18 @@ Action type(const std::string& text, const std::string& thenPress) {
         QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
       }
     }
-    return press(thenPress)(dialog);
+    return thenPress.empty() || press(thenPress)(dialog);
+  };
+}
+
+Action paste(const std::string& text, const std::string& thenPress) {
+  return [text, thenPress](QWidget* dialog) {
+    auto* edit = dialog->findChild<QLineEdit*>();
+    if (edit == nullptr || QGuiApplication::clipboard() == nullptr) return false;
+    edit->clear();
+    QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    return thenPress.empty() || press(thenPress)(dialog);
   };
 }
 

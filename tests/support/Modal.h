@@ -28,7 +28,7 @@ struct Seen {
   std::string text;        // a message box's text; an input dialog's prompt
   std::string field;       // an input dialog's edit text; a file dialog's proposed path
                            // (its directory, then '/', then the proposed name, if any)
-  int fieldLimit = -1;     // the edit field's character limit
+  int fieldLimit = -1;     // the edit field's limit, in bytes
   std::vector<std::string> buttons;  // button texts without '&'
 };
 
@@ -38,8 +38,12 @@ using Action = std::function<bool(QWidget* dialog)>;
 // Clicks the button with this text ("OK", "Cancel", "Yes", "No", "Save"; case and '&'
 // ignored).
 Action press(const std::string& buttonText);
-// Types text into the edit field key by key (so its limit applies), then presses thenPress.
+// Types text into the edit field key by key (so its limit applies), then presses thenPress
+// (none when it is empty).
 Action type(const std::string& text, const std::string& thenPress = "OK");
+// Pastes text into the emptied edit field from the clipboard (Ctrl+V, as the user does),
+// then presses thenPress (none when it is empty).
+Action paste(const std::string& text, const std::string& thenPress = "OK");
 // In a file dialog, enters path as the chosen file and confirms; a question that follows
 // (replace an existing file?) is the next dialog and takes the next action.
 Action chooseFile(const std::string& path);

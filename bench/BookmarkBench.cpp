@@ -1,0 +1,174 @@
+// Bookmark store benchmarks on a settings file holding 999 bookmarks, the store's limit:
+// - bookmarks/load: the file read into the window's form (every section, shown or not);
+// - bookmarks/renumbering save: the save after the first bookmark was deleted, so each of
+//   the 998 others moves to a new number and is written afresh, in one replacement of the
+//   file;
+// - bookmarks/open window: Open Bookmarks on the real frame (offscreen) until the window
+//   lists its 999 entries and has laid out and painted once; closing it is not timed.
+// Each row's label gives the mean time against its target.
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/AppState.h"
+#include "app/TMainWindow.h"
+#include "bookmarks/BookmarkStore.h"
+#include "bookmarks/TBookMark.h"
+#include "platform/Window.h"
+
+namespace {
+
+constexpr int Bookmarks = bookmarks::MaxSections;
+constexpr double LoadTargetMs = 50;
+constexpr double SaveTargetMs = 50;
+constexpr double OpenTargetMs = 150;
+
+// A settings file as a long-time user's looks: the settings, then the bookmarks of many
+// servers, of the usual types.
+std::string settingsWithBookmarks(int count) {
+  std::string text =
+      "[Host Information]\r\nhost=gopher.example.org\r\nport=70\r\n"
+      "[Telnet Application]\r\ntelnet=x-terminal-emulator -e telnet\r\ntn3270=\r\n"
+      "[Image Viewer]\r\nimageviewer=xdg-open\r\ndelimage=0\r\n"
+      "[Startup]\r\nnewgopher=1\r\nopenbookmark=0\r\n";
+  constexpr char Types[] = "1017912g";
+  for (int n = 1; n <= count; ++n) {
+    const std::string i = std::to_string(n);
+    text += "[bookmark" + i + "]\r\ntype=" + Types[n % 8] + "\r\nname=Bookmark " + i +
+            ": notes on the archive of server " + i + "\r\npath=/archive/" + i + "/index" +
+            "\r\nhost=gopher" + std::to_string(n % 97) + ".example.org\r\nport=70\r\n";
+  }
+  return text;
+}
+
+bool writeText(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  return static_cast<bool>(out);
+}
+
+// The file the benchmarks work on, in a directory of their own.
+struct Fixture {
+  Fixture() : text(settingsWithBookmarks(Bookmarks)) {
+    ok = dir.isValid() && writeText(path(), text);
+  }
+  std::string path() const { return QDir(dir.path()).filePath("skein.ini").toStdString(); }
+  QTemporaryDir dir;
+  std::string text;
+  bool ok = false;
+};
+
+Fixture& fixture() {
+  static Fixture f;
+  return f;
+}
+
+// Mean milliseconds of the timed parts, and how they compare with the target.
+class Stopwatch {
+ public:
+  void start() { begun_ = std::chrono::steady_clock::now(); }
+  void stop() {
+    total_ += std::chrono::steady_clock::now() - begun_;
+    ++runs_;
+  }
+  void report(benchmark::State& state, double targetMs) const {
+    if (runs_ == 0) return;
+    const double ms = std::chrono::duration<double, std::milli>(total_).count() / runs_;
+    char label[96];
+    std::snprintf(label, sizeof label, "mean %.2f ms, target <= %.0f ms: %s", ms, targetMs,
+                  ms <= targetMs ? "met" : "NOT met");
+    state.SetLabel(label);
+  }
+
+ private:
+  std::chrono::steady_clock::time_point begun_;
+  std::chrono::steady_clock::duration total_{};
+  long runs_ = 0;
+};
+
+void loadBookmarks(benchmark::State& state) {
+  Fixture& f = fixture();
+  if (!f.ok) return state.SkipWithError("cannot write the settings file");
+  Stopwatch watch;
+  for (auto _ : state) {
+    watch.start();
+    const bookmarks::Loaded loaded = bookmarks::loadSections(f.path(), "");
+    watch.stop();
+    if (static_cast<int>(loaded.items.size()) != Bookmarks)
+      return state.SkipWithError("the load did not read every bookmark");
+  }
+  watch.report(state, LoadTargetMs);
+}
+
+void renumberingSave(benchmark::State& state) {
+  Fixture& f = fixture();
+  if (!f.ok) return state.SkipWithError("cannot write the settings file");
+  const bookmarks::Loaded loaded = bookmarks::loadSections(f.path(), "");
+  // The first bookmark deleted: every other one moves down a number.
+  std::vector<bookmarks::SaveItem> items;
+  for (std::size_t i = 1; i < loaded.items.size(); ++i)
+    items.push_back({static_cast<int>(i) + 1, loaded.items[i].section});
+  Stopwatch watch;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (!writeText(f.path(), f.text)) return state.SkipWithError("cannot restore the file");
+    state.ResumeTiming();
+    watch.start();
+    const int next = bookmarks::saveSections(f.path(), items, loaded.next);
+    watch.stop();
+    if (next != Bookmarks) return state.SkipWithError("the save failed");
+  }
+  writeText(f.path(), f.text);
+  watch.report(state, SaveTargetMs);
+}
+
+void openBookmarkWindow(benchmark::State& state) {
+  Fixture& f = fixture();
+  if (!f.ok) return state.SkipWithError("cannot write the settings file");
+  AppState& s = app();
+  TMainWindow* frame = s.CALLWINDOW;
+  if (frame == nullptr) return state.SkipWithError("the main frame was not created");
+  const std::string settings = s.CGDESC;
+  s.CGDESC = f.path();
+  Stopwatch watch;
+  for (auto _ : state) {
+    watch.start();
+    frame->Command(cmd::OpenBookmarks);
+    // Until the user sees it: laid out and painted once.
+    QCoreApplication::processEvents();
+    watch.stop();
+    state.PauseTiming();
+    TBookMark* window = s.SHOWBOOK != 0 ? frame->BookMark : nullptr;
+    const int shown = window != nullptr ? window->BookList->GetCount() : -1;
+    frame->CloseBookmarkWindow();
+    QCoreApplication::processEvents();
+    runDeferredDeletes();
+    if (shown != Bookmarks) {
+      s.CGDESC = settings;
+      return state.SkipWithError("the window did not list every bookmark");
+    }
+    state.ResumeTiming();
+  }
+  s.CGDESC = settings;
+  watch.report(state, OpenTargetMs);
+}
+
+BENCHMARK(loadBookmarks)->Name("bookmarks/load")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(renumberingSave)
+    ->Name("bookmarks/renumbering save")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(openBookmarkWindow)
+    ->Name("bookmarks/open window")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,120 @@
+// The line reader over a real loopback connection, the reply arriving in chunks whose sizes
+// the input chooses too. The pieces it hands out, put back together where it split them (at
+// an LF, or after 300 characters), must give back the reply without its NUL bytes, in order.
+
+#include <fuzzer/FuzzedDataProvider.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <linux/sockios.h>
+
+#include <arpa/inet.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "FuzzCheck.h"
+#include "app/AppState.h"
+#include "net/GophState.h"
+#include "net/goph.h"
+
+namespace {
+
+constexpr std::size_t Piece = 300;
+
+// The listening socket on 127.0.0.1 that every run connects to.
+int listener(unsigned short& port) {
+  static int fd = -1;
+  static unsigned short bound = 0;
+  if (fd < 0) {
+    fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    require(fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+                ::listen(fd, 4) == 0,
+            "a loopback listener");
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    bound = ntohs(addr.sin_port);
+  }
+  port = bound;
+  return fd;
+}
+
+// Sends each chunk only once the reader has taken every byte of the one before, so no
+// receive ever gets bytes of two chunks; then closes.
+void serve(int server, int reader, const std::vector<std::string>& chunks) {
+  for (const std::string& chunk : chunks) {
+    if (::send(server, chunk.data(), chunk.size(), MSG_NOSIGNAL) !=
+        static_cast<ssize_t>(chunk.size()))
+      break;
+    for (;;) {
+      int unacked = 0;
+      int unread = 0;
+      if (::ioctl(server, SIOCOUTQ, &unacked) != 0 || ::ioctl(reader, FIONREAD, &unread) != 0)
+        break;
+      if (unacked == 0 && unread == 0) break;
+      std::this_thread::yield();
+    }
+  }
+  ::shutdown(server, SHUT_RDWR);
+  ::close(server);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzedDataProvider in(data, size);
+  std::vector<std::string> chunks;
+  std::string reply;
+  while (in.remaining_bytes() > 0) {
+    const std::size_t n = in.ConsumeIntegralInRange<std::size_t>(1, 2 * Piece + 100);
+    chunks.push_back(in.ConsumeBytesAsString(n));
+    reply += chunks.back();
+  }
+
+  unsigned short port = 0;
+  const int listening = listener(port);
+  // A broken reader fails the run instead of hanging it.
+  app().sockets.receiveTimeout = std::chrono::seconds{10};
+  require(CONTACTQI("127.0.0.1", std::to_string(port)) == 1, "the reader connects");
+  const int server = ::accept4(listening, nullptr, nullptr, SOCK_CLOEXEC);
+  require(server >= 0, "the connection is accepted");
+  const int one = 1;
+  ::setsockopt(server, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  std::thread writer(serve, server, app().goph.SOCK, std::cref(chunks));
+
+  std::vector<std::string> pieces;
+  std::string piece;
+  while (GETGOOD(piece) == 1) {
+    require(pieces.size() <= reply.size(), "the reader ends");
+    pieces.push_back(piece);
+  }
+  writer.join();
+  DOQUIT();
+
+  std::string expected;
+  for (const char c : reply)
+    if (c != '\0') expected.push_back(c);
+  std::string joined;
+  for (const std::string& p : pieces) {
+    require(p.size() <= Piece, "no piece is longer than 300 characters");
+    require(p.find('\n') == std::string::npos && p.find('\0') == std::string::npos,
+            "no piece holds an LF or a NUL");
+    joined += p;
+    // A piece shorter than 300 characters was ended by an LF, but for text after the last
+    // LF that the server's close ended.
+    if (p.size() < Piece) joined += '\n';
+  }
+  if (!pieces.empty() && pieces.back().size() < Piece &&
+      (expected.empty() || expected.back() != '\n'))
+    joined.pop_back();
+  require(joined == expected, "the pieces put together give back the reply");
+  return 0;
+}

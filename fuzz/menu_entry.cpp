@@ -1,0 +1,65 @@
+// One menu line as the line reader hands it out, through the menu-entry step with and
+// without a tn3270 program configured.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "FuzzCheck.h"
+#include "net/ItemTypes.h"
+#include "net/MenuEntry.h"
+
+namespace {
+
+bool startsWithTag(std::string_view display) {
+  for (std::string_view tag : {"[F] ", "[D] ", "[C] ", "[B] ", "[S] ", "[T] ", "[G] ", "[I] "})
+    if (display.substr(0, 4) == tag) return true;
+  return false;
+}
+
+void checkEntry(std::string_view line, const std::optional<MenuEntry>& entry) {
+  if (!entry) return;
+  line = line.substr(0, line.find('\0'));
+  require(!line.empty(), "an empty line is not listed");
+  std::size_t tabs = 0;
+  for (const char c : line) tabs += c == '\t';
+  require(tabs >= 3, "a listed line has a selector, a host and a port");
+
+  const std::string& display = entry->display;
+  require(display.size() <= 79, "a display text holds at most 79 characters");
+  require(startsWithTag(display), "a display text starts with a type tag");
+  require(!holdsAny(std::string_view(display).substr(4), std::string_view("\t\r\n\0", 4)),
+          "a display name holds no TAB, CR, LF or NUL");
+
+  const std::string& record = entry->record;
+  require(!record.empty() && record.size() <= 299, "a record holds 1 to 299 characters");
+  require(record.front() == line.front(), "a record starts with the type byte as received");
+  require(!holdsAny(record, std::string_view("\r\n\0", 3)), "a record holds no CR, LF or NUL");
+  // From its first TAB on the record holds the server's bytes unchanged.
+  const std::string_view rest = line.substr(line.find('\t'));
+  require(rest.substr(0, record.size() - 1) == std::string_view(record).substr(1),
+          "a record keeps the line's bytes from its first TAB");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view line(reinterpret_cast<const char*>(data), size);
+  const std::optional<MenuEntry> without = parseMenuLine(line, "");
+  const std::optional<MenuEntry> with = parseMenuLine(line, "x3270");
+  checkEntry(line, without);
+  checkEntry(line, with);
+
+  const bool tn3270Item = !line.empty() && upperType(line.front()) == 'T';
+  if (tn3270Item) {
+    require(!without, "tn3270 items are not listed while no program is configured");
+  } else {
+    require(without.has_value() == with.has_value(),
+            "the tn3270 setting decides only about tn3270 items");
+    if (with)
+      require(with->display == without->display && with->record == without->record,
+              "the tn3270 setting changes nothing else");
+  }
+  return 0;
+}

@@ -1,0 +1,160 @@
+// The settings file layer: a sequence of writes applied to a file body, after which every
+// key written reads back as written (through the file operations as well as on the text) and
+// every line the writes did not aim at is still there, in order.
+//
+// Input: the file body, then "\0\0", then writes separated by "\0". A write is
+// section "\x01" key "\x01" value; without its second "\x01" it removes the key.
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "FuzzCheck.h"
+#include "platform/Profile.h"
+
+namespace {
+
+struct Write {
+  std::string section;
+  std::string key;
+  std::optional<std::string> value;  // nothing: remove the key
+};
+
+std::vector<std::string_view> split(std::string_view s, std::string_view by) {
+  std::vector<std::string_view> parts;
+  for (;;) {
+    const std::size_t at = s.find(by);
+    parts.push_back(s.substr(0, at));
+    if (at == std::string_view::npos) return parts;
+    s.remove_prefix(at + by.size());
+  }
+}
+
+std::string_view trimBlanks(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+bool sameKey(const Write& a, const Write& b) {
+  return profile::sameName(trimBlanks(a.section), trimBlanks(b.section)) &&
+         profile::sameName(trimBlanks(a.key), trimBlanks(b.key));
+}
+
+// A file's lines without their line ends (CR LF, LF, or a CR that ends the file: a write
+// completes the last line's end, which changes no line).
+std::vector<std::string_view> linesOf(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const std::size_t lf = text.find('\n');
+    std::string_view line = text.substr(0, lf);
+    text.remove_prefix(lf == std::string_view::npos ? text.size() : lf + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// Whether the line could be the line of one of the written keys (in whatever section).
+bool aimedAt(std::string_view line, const std::vector<Write>& writes) {
+  const std::size_t eq = line.find('=');
+  if (eq == std::string_view::npos) return false;
+  const std::string_view name = trimBlanks(line.substr(0, eq));
+  for (const Write& w : writes)
+    if (profile::sameName(name, trimBlanks(w.key))) return true;
+  return false;
+}
+
+// The file the read-back goes through; removed again when the run ends.
+class TempFile {
+ public:
+  TempFile() {
+    // Memory-backed where there is such a place: the file is rewritten for every input.
+    const char* dir = std::getenv("TMPDIR");
+    if (!dir || !*dir) dir = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    path_ = std::string(dir) + "/skein-fuzz-ini.XXXXXX";
+    const int fd = ::mkstemp(path_.data());
+    require(fd >= 0, "a temporary file can be made");
+    ::close(fd);
+  }
+  ~TempFile() { ::unlink(path_.c_str()); }
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+void writeFile(const std::string& path, std::string_view text) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  require(f != nullptr, "the temporary file opens");
+  require(std::fwrite(text.data(), 1, text.size(), f) == text.size(), "the body is written");
+  std::fclose(f);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const TempFile temp;
+  const std::string& file = temp.path();
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  const std::size_t bodyEnd = input.find(std::string_view("\0\0", 2));
+  const std::string_view body = input.substr(0, bodyEnd);
+
+  std::vector<Write> asked;
+  if (bodyEnd != std::string_view::npos) {
+    for (std::string_view w : split(input.substr(bodyEnd + 2), std::string_view("\0", 1))) {
+      const std::vector<std::string_view> parts = split(w, "\x01");
+      if (parts.size() < 2) continue;
+      Write write{std::string(parts[0]), std::string(parts[1]), std::nullopt};
+      if (parts.size() >= 3) write.value = std::string(parts[2]);
+      asked.push_back(std::move(write));
+    }
+  }
+
+  // Apply the writes; keep, per key, the last one the layer reported as done.
+  std::string text(body);
+  std::vector<Write> done;
+  for (const Write& w : asked) {
+    const std::optional<std::string> after = profile::applyWrite(
+        text, w.section.c_str(), w.key.c_str(), w.value ? w.value->c_str() : nullptr);
+    if (!after) continue;
+    text = *after;
+    std::erase_if(done, [&](const Write& d) { return sameKey(d, w); });
+    done.push_back(w);
+  }
+
+  writeFile(file, text);
+  for (const Write& w : done) {
+    const std::optional<std::string> read = profile::findValue(text, w.section, w.key);
+    if (!w.value) {
+      require(!read, "a removed key is gone");
+      continue;
+    }
+    require(read == w.value, "a written key reads back as written");
+    std::string out;
+    const int len = GetPrivateProfileString(w.section, w.key, "", out, 1 << 20, file);
+    require(out == *w.value && len == static_cast<int>(out.size()),
+            "a written key reads back from the file as written");
+  }
+
+  // Every line of the body that no write aimed at is still there, in order.
+  const std::vector<std::string_view> before = linesOf(body);
+  const std::vector<std::string_view> after = linesOf(text);
+  std::size_t at = 0;
+  for (const std::string_view line : before) {
+    if (aimedAt(line, done)) continue;
+    while (at < after.size() && after[at] != line) ++at;
+    require(at < after.size(), "no line that no write aimed at changes");
+    ++at;
+  }
+  return 0;
+}

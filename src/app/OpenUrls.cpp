@@ -1,0 +1,23 @@
+// Opening gopher:// addresses from the command line or from a later start on this display.
+
+#include <variant>
+
+#include "app/TMainWindow.h"
+#include "net/GopherUrl.h"
+#include "platform/Window.h"
+
+void TMainWindow::OpenPendingUrls() {
+  // Taken one at a time from the front: a window's fetch runs the event loop, and the
+  // addresses keep their order however they arrive.
+  while (!PendingUrls.empty()) {
+    const std::string text = std::move(PendingUrls.front());
+    PendingUrls.erase(PendingUrls.begin());
+    const auto parsed = parseGopherUrl(text);
+    if (const auto* bad = std::get_if<GopherUrlError>(&parsed)) {
+      MessageBox(this, bad->message, "Sorry!", MB_OK);
+      continue;
+    }
+    const GopherUrl& url = std::get<GopherUrl>(parsed);
+    OpenSite(siteRecord(url), url.title, url.search);
+  }
+}

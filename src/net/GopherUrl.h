@@ -1,0 +1,34 @@
+#pragma once
+// gopher:// addresses (RFC 4266) as given on the command line or by the desktop: read into
+// the site record that a menu entry for the same item would have, so that opening the
+// address is opening that entry.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+struct GopherUrl {
+  char type = '1';
+  std::string selector;  // percent-decoded bytes
+  std::string host;      // an IPv6 address without its brackets
+  std::string port;      // decimal, 70 when the address names none
+  // The words after the first %09, for a search or CSO item; they are sent without asking.
+  std::optional<std::string> search;
+  // The new window's title: the selector's last part, or the host for a root menu.
+  std::string title;
+};
+
+// Why an address cannot be opened: the text for the user, naming the address.
+struct GopherUrlError {
+  std::string message;
+};
+
+std::variant<GopherUrl, GopherUrlError> parseGopherUrl(std::string_view text);
+
+// The site record for the item: type, TAB, selector, TAB, host, TAB, port.
+std::string siteRecord(const GopherUrl& url);
+
+// How an address appears inside a message: long ones cut, control characters as '?', so a
+// hostile argument cannot fill the screen or hide part of the text.
+std::string shownAddress(std::string_view text);

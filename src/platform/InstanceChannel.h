@@ -1,0 +1,47 @@
+#pragma once
+// One program per desktop session: a later start hands its gopher:// addresses to the
+// program already running for the same user on the same display, through a local socket in
+// a folder of $XDG_RUNTIME_DIR that only this user may enter.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TWindowsObject;
+
+namespace instance {
+
+// The socket of this user's program on this display. Its folder is made (mode 0700) when
+// missing. Empty when there is no safe place or nothing to share: no runtime directory, a
+// folder owned by someone else or open to others, or no display (an offscreen program).
+std::string socketPath();
+
+// Hands the addresses to the program listening at path. True once that program confirmed
+// them; false when none answers (no socket, a stale one, or one of another user).
+bool handOver(const std::string& path, const std::vector<std::string>& addresses);
+
+// Listens for later programs' addresses while it exists.
+class Server {
+ public:
+  using Receiver = std::function<void(std::vector<std::string>)>;
+  Server();
+  ~Server();
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
+  // Takes the socket at path, removing one that a crashed program left behind. False when
+  // another program answers there or the socket cannot be made. received gets each batch
+  // of addresses from the event loop once no window handler, dialog or socket call is under
+  // way, so an address never lands in the middle of another action.
+  bool listen(const std::string& path, Receiver received);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> d_;
+};
+
+// Raises the window's top-level window above the others and gives it the keyboard.
+void bringToFront(TWindowsObject* window);
+
+}  // namespace instance
