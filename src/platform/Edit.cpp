@@ -1337,7 +1337,7 @@ QWidget* TEdit::makeWidget(QWidget* parentWidget) {
   return w;
 }
 
-void TEdit::Insert(const std::string& text) {
+void TEdit::Insert(std::string_view text) {
   ViewState& s = d_->state;
   const std::size_t start = s.selStart();
   const std::size_t end = s.selEnd();
@@ -1462,7 +1462,7 @@ void TEdit::insertClipboardText(const QString& text) {
   const std::size_t start = d_->state.selStart();
   const std::string removed(d_->state.text.bytes().substr(start, d_->state.selEnd() - start));
   const std::size_t changes = d_->state.changes;
-  Insert(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  Insert(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
   // A paste is the user's own edit: Ctrl+Z takes it back.
   if (d_->state.changes != changes)
     d_->state.lastEdit = ViewState::UserEdit{
