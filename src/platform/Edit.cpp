@@ -387,6 +387,11 @@ struct ViewState {
   // Replaces [start, end) by bytes without a lone LF, and tells the view. A change by the
   // user is kept for undo; one by the program forgets the undo.
   void replaceBytes(std::size_t start, std::size_t end, std::string_view bytes, By by = By::Program);
+  // Text the program appended since unannounced, which screen readers hear of as one
+  // insertion when the screen catches up: a streaming document is told a few times a
+  // second, not once per line.
+  std::size_t unannounced = kNoLine;
+  void announceAppended();
   void keepForUndo(UserEdit e);
   // Takes back the user's last edit; false when there is none or it no longer fits.
   bool undo() {
@@ -491,6 +496,7 @@ class DocumentView : public QAbstractScrollArea {
 
   // Brings the scroll ranges up to date, scrolls the caret into view when asked, repaints.
   void sync(bool showCaret) {
+    if (s_ != nullptr) s_->announceAppended();
     updateScrollBars();
     if (showCaret) ensureCaretVisible();
     viewport()->update();
@@ -1075,6 +1081,13 @@ void ViewState::replaceBytes(std::size_t start, std::size_t end, std::string_vie
     lastEdit.reset();
   }
   const bool announce = view && QAccessible::isActive();
+  if (announce && by == By::Program && start == end && start == text.size()) {
+    if (unannounced == kNoLine) unannounced = start;
+    text.replace(start, end, bytes);
+    view->textChanged(start);
+    return;
+  }
+  if (announce) announceAppended();
   int offset = 0;
   QString removed;
   if (announce) {
@@ -1097,6 +1110,14 @@ void ViewState::replaceBytes(std::size_t start, std::size_t end, std::string_vie
       QAccessible::updateAccessibility(&event);
     }
   }
+}
+
+void ViewState::announceAppended() {
+  const std::size_t from = std::exchange(unannounced, kNoLine);
+  if (from == kNoLine || !view || !QAccessible::isActive() || from >= text.size()) return;
+  QAccessibleTextInsertEvent event(view, static_cast<int>(view->shownOffset(from)),
+                                   shownText(from, text.size()));
+  QAccessible::updateAccessibility(&event);
 }
 
 // A word typed letter by letter, or a run of Backspace or Delete, is taken back whole.
@@ -1278,6 +1299,7 @@ struct TEdit::Impl {
   void setAll(std::string_view text) {
     const std::string bytes = hasLoneLf('\0', text) ? withCrLf('\0', text) : std::string(text);
     state.text.assign(bytes);
+    state.unannounced = kNoLine;
     state.lastEdit.reset();
     ++state.changes;
     state.anchor = state.caret = 0;

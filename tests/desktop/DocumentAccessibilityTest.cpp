@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -75,6 +76,38 @@ TEST(DocumentAccessibility, ScreenReadersReadTheTextCaretAndSelectionOverAtSpi) 
   EXPECT_EQ(seen["moved-selections"], "0");
   EXPECT_EQ(seen["moved-caret"], "33") << "Down keeps the column as far as the line allows";
   EXPECT_EQ(seen["exit"], "0");
+}
+
+// Screen readers hear of a streaming document when it is shown, not once per line, and of the
+// user's edits at once: the view's case for this, run on a real display with the
+// accessibility bus, where Qt's bridge is active (the offscreen platform has none).
+TEST(DocumentAccessibility, ScreenReadersHearOfTextChangesOnARealDisplay) {
+  QTemporaryDir runtime;
+  ASSERT_TRUE(runtime.isValid());
+  ASSERT_EQ(::chmod(runtime.path().toLocal8Bit().constData(), 0700), 0);
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove("WAYLAND_DISPLAY");
+  env.remove("DBUS_SESSION_BUS_ADDRESS");
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  env.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+  env.insert("XDG_RUNTIME_DIR", runtime.path());
+  env.insert("ASAN_OPTIONS", "detect_leaks=0");
+
+  const QString self = QString::fromStdString(std::filesystem::read_symlink("/proc/self/exe").string());
+  QProcess run;
+  run.setProcessEnvironment(env);
+  run.setProcessChannelMode(QProcess::MergedChannels);
+  run.start("dbus-run-session",
+            {"--", "xvfb-run", "-a", "bash", "-c",
+             "/usr/libexec/at-spi-bus-launcher --launch-immediately & sleep 0.5; \"$0\" \"$1\"", self,
+             "--gtest_filter=EditTest.ScreenReadersHearOfAStreamingDocumentWhenItIsShownAndOfEditsAtOnce"});
+  ASSERT_TRUE(run.waitForStarted(-1));
+  ASSERT_TRUE(run.waitForFinished(-1));
+  const QString output = QString::fromLocal8Bit(run.readAll());
+  SCOPED_TRACE(output.toStdString());
+  EXPECT_EQ(run.exitCode(), 0);
+  EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << "the case ran and held";
+  EXPECT_FALSE(output.contains("SKIPPED")) << "the bridge was active";
 }
 
 }  // namespace

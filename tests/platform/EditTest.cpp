@@ -9,11 +9,13 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -756,6 +758,83 @@ TEST_F(EditTest, ScreenReadersReadTextCaretAndSelectionAndCanEdit) {
   EXPECT_EQ(view->GetLine(1, 100), "\xF0\x9F\x90\x87 X" "two");
   a->editableTextInterface()->deleteText(0, 5);
   EXPECT_EQ(view->GetLine(0, 100), "au lait");
+}
+
+// What a screen reader is told of text changes, while it listens.
+struct TextChange {
+  QAccessible::Event type;
+  int position;
+  QString inserted;
+  bool operator==(const TextChange&) const = default;
+};
+void PrintTo(const TextChange& c, std::ostream* os) {
+  *os << "{" << c.type << ", " << c.position << ", \"" << c.inserted.toStdString() << "\"}";
+}
+
+class ScreenReaderListening {
+ public:
+  ScreenReaderListening() : wasActive_(QAccessible::isActive()) {
+    changes().clear();
+    previous_ = QAccessible::installUpdateHandler(&record);
+    QAccessible::setActive(true);
+  }
+  ~ScreenReaderListening() {
+    QAccessible::installUpdateHandler(previous_);
+    QAccessible::setActive(wasActive_);
+  }
+  static std::vector<TextChange>& changes() {
+    static std::vector<TextChange> c;
+    return c;
+  }
+
+ private:
+  static void record(QAccessibleEvent* e) {
+    if (e->type() == QAccessible::TextInserted) {
+      auto* i = static_cast<QAccessibleTextInsertEvent*>(e);
+      changes().push_back({e->type(), i->changePosition(), i->textInserted()});
+    } else if (e->type() == QAccessible::TextRemoved) {
+      changes().push_back({e->type(), static_cast<QAccessibleTextRemoveEvent*>(e)->changePosition(), {}});
+    } else if (e->type() == QAccessible::TextUpdated) {
+      auto* u = static_cast<QAccessibleTextUpdateEvent*>(e);
+      changes().push_back({e->type(), u->changePosition(), u->textInserted()});
+    }
+  }
+  bool wasActive_;
+  QAccessible::UpdateHandler previous_ = nullptr;
+};
+
+TEST_F(EditTest, ScreenReadersHearOfAStreamingDocumentWhenItIsShownAndOfEditsAtOnce) {
+  ScreenReaderListening reader;
+  // Only a platform with an accessibility bridge turns it on: the desktop tests run this case
+  // on a real display with the bus a screen reader uses.
+  if (QGuiApplication::platformName() == "offscreen") GTEST_SKIP() << "no accessibility offscreen";
+  // The bridge turns itself on once it has reached the accessibility bus.
+  QElapsedTimer waited;
+  waited.start();
+  while (!QAccessible::isActive() && waited.elapsed() < 10000) QTest::qWait(20);
+  ASSERT_TRUE(QAccessible::isActive()) << "on " << QGuiApplication::platformName().toStdString();
+  auto& heard = ScreenReaderListening::changes();
+  auto view = makeView();
+  // A document as the fetch puts it out, piece by piece: told once, when it is shown.
+  for (const char* piece : {"caf\xE9", "\r\n", "line two", "\r\n"}) view->Insert(piece);
+  EXPECT_TRUE(heard.empty());
+  view->Flush();
+  EXPECT_EQ(heard, (std::vector<TextChange>{
+                       {QAccessible::TextInserted, 0, QString::fromLatin1("caf\xE9\nline two\n")}}));
+  heard.clear();
+  view->Flush();
+  EXPECT_TRUE(heard.empty()) << "nothing new, nothing told";
+
+  // More text, then the user types: the text before the edit is told first, in order.
+  view->Insert("more");
+  QWidget* w = view->widget();
+  w->setFocus();
+  QTest::keyClick(w, Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClicks(w, "!");
+  ASSERT_EQ(heard.size(), 2u);
+  EXPECT_EQ(heard[0], (TextChange{QAccessible::TextInserted, 14, "more"}));
+  EXPECT_EQ(heard[1], (TextChange{QAccessible::TextUpdated, 14, "more!"}));
+  EXPECT_EQ(view->textInterface()->text(14, 19), "more!");
 }
 
 TEST_F(EditTest, FullAtTheDefaultCapacityAskingWhereThePieceWouldPassIt) {
