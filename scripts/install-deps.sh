@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   gophernicus systemd python3 util-linux
   curl lynx time
+  poppler-utils
   xdg-utils inetutils-telnet
   fonts-dejavu-core
   clang libclang-rt-14-dev

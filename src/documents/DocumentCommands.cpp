@@ -1,6 +1,7 @@
 // The frame's commands on the document of the active window: Save as, Print, Find, Find
 // Next, Cut, Copy and Paste.
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -79,8 +80,10 @@ void TMainWindow::SaveAsFile() {
 void TMainWindow::QBPrintFile() {
   TFileEd* view = targetView(*this);
   if (view == nullptr) return;
-  const int n = view->GetNumLines();
-  const PrintPageRange range = printPageRange(n);
+  // Pages are counted in printed lines: a line wider than the paper takes several. The
+  // printer is not chosen yet; its default paper stands in for it.
+  const PrintPageRange range =
+      printPageRange(printedLineCount(viewLines(*view), DefaultPrintableColumns()));
 
   PRINTDLG pd;
   pd.lStructSize = PrintDlgRecordSize;
@@ -92,6 +95,7 @@ void TMainWindow::QBPrintFile() {
   if (!stillTarget(*this, view)) return;
 
   // The pages are the same for every copy.
+  const int columns = PrintableColumns(pd.hDC.get());
   std::vector<PrintPage> pages;
   if ((pd.Flags & PD_SELECTION) != 0) {
     int start = 0;
@@ -99,16 +103,18 @@ void TMainWindow::QBPrintFile() {
     view->GetSelection(start, end);
     const std::string_view text = view->text();
     if (start >= 0 && end > start && static_cast<std::size_t>(end) <= text.size())
-      pages = paginateSelection(text.substr(
-          static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
+      pages = paginateSelection(text.substr(static_cast<std::size_t>(start),
+                                            static_cast<std::size_t>(end - start)),
+                                columns);
   } else {
     int first = 1;
-    int last = pd.nMaxPage;
+    // All of it, however many pages the chosen paper takes.
+    int last = std::numeric_limits<int>::max();
     if ((pd.Flags & PD_PAGENUMS) != 0) {
       first = pd.nFromPage;
       last = pd.nToPage;
     }
-    pages = paginateDocument(viewLines(*view), first, last);
+    pages = paginateDocument(viewLines(*view), first, last, columns);
   }
 
   // Errors of the printer are not reported: the job runs to its end like a printout would.

@@ -41,6 +41,8 @@
 #include <vector>
 
 #include "app/AppState.h"
+#include "platform/ShownText.h"
+#include "platform/TextCut.h"
 #include "platform/WindowSupport.h"
 
 namespace {
@@ -49,52 +51,6 @@ constexpr std::size_t kNoLine = static_cast<std::size_t>(-1);
 constexpr std::size_t kLineEndSize = 2;  // CR LF
 // Windows edit controls put tab stops every eight average characters.
 constexpr int kTabColumns = 8;
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool isValidUtf8(std::string_view s) {
-  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-  const std::size_t n = s.size();
-  std::size_t i = 0;
-  while (i < n) {
-    const unsigned char c = p[i];
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t len = 0;
-    unsigned char lo = 0x80;
-    unsigned char hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-      len = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      len = 3;
-      if (c == 0xE0) lo = 0xA0;
-      if (c == 0xED) hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      len = 4;
-      if (c == 0xF0) lo = 0x90;
-      if (c == 0xF4) hi = 0x8F;
-    } else {
-      return false;
-    }
-    if (i + len > n) return false;
-    if (p[i + 1] < lo || p[i + 1] > hi) return false;
-    for (std::size_t k = 2; k < len; ++k)
-      if ((p[i + k] & 0xC0) != 0x80) return false;
-    i += len;
-  }
-  return true;
-}
-
-// Qt would turn CR and a few separators into line breaks of its own, and most control bytes
-// show as nothing at all; their control pictures keep one shown character per character, so
-// the widget's lines stay our lines.
-QChar shownChar(char16_t u) {
-  if (u < 0x20 && u != u'\t') return QChar(char16_t(0x2400 + u));
-  if (u == 0x7F) return QChar(char16_t(0x2421));
-  if (u == 0x2028 || u == 0x2029 || u == 0xFDD0 || u == 0xFDD1) return QChar(char16_t(0xFFFD));
-  return QChar(u);
-}
 
 QString decodeLine(std::string_view raw) {
   const auto size = static_cast<qsizetype>(raw.size());
@@ -108,11 +64,10 @@ QString decodeLine(std::string_view raw) {
   } else {
     s = QString::fromLatin1(raw.data(), size);
   }
-  for (QChar& c : s) {
-    const char16_t u = c.unicode();
-    if (u < 0x20 || u == 0x7F || u == 0x2028 || u == 0x2029 || u == 0xFDD0 || u == 0xFDD1)
-      c = shownChar(u);
-  }
+  // Qt would turn CR and a few separators into line breaks of its own, most control bytes
+  // show as nothing, and direction overrides would reorder the text: each shows as a mark
+  // of its own instead, so the widget's lines stay our lines, one column a character.
+  showInvisibles(s, true);
   return s;
 }
 
