@@ -11,6 +11,9 @@
 #include <QBasicTimer>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFocusEvent>
 #include <QFont>
 #include <QFontDatabase>
@@ -19,6 +22,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
@@ -432,6 +436,8 @@ class DocumentView : public QAbstractScrollArea {
   explicit DocumentView(QWidget* parent, ViewState* state) : QAbstractScrollArea(parent), s_(state) {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
@@ -630,8 +636,14 @@ class DocumentView : public QAbstractScrollArea {
     if (s_ == nullptr) return;
     const std::size_t pos = positionAt(e->position().toPoint());
     if (e->button() == Qt::LeftButton) {
+      // A press inside the selection may start dragging the selected text away.
+      const bool shift = (e->modifiers() & Qt::ShiftModifier) != 0;
+      if (!shift && s_->selStart() < s_->selEnd() && pos >= s_->selStart() && pos < s_->selEnd()) {
+        dragFrom_ = e->position().toPoint();
+        return;
+      }
       dragging_ = true;
-      moveCaret(pos, (e->modifiers() & Qt::ShiftModifier) != 0);
+      moveCaret(pos, shift);
     } else if (e->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
       moveCaret(pos, false);
       if (s_->pasteText) s_->pasteText(QGuiApplication::clipboard()->text(QClipboard::Selection));
@@ -639,9 +651,15 @@ class DocumentView : public QAbstractScrollArea {
   }
 
   void mouseMoveEvent(QMouseEvent* e) override {
-    if (s_ == nullptr || !dragging_ || (e->buttons() & Qt::LeftButton) == 0) return;
-    // Dragging past the top or bottom edge scrolls a line at a time.
+    if (s_ == nullptr || (e->buttons() & Qt::LeftButton) == 0) return;
     const QPoint p = e->position().toPoint();
+    if (dragFrom_) {
+      if ((p - *dragFrom_).manhattanLength() >= QGuiApplication::styleHints()->startDragDistance())
+        dragSelection();
+      return;
+    }
+    if (!dragging_) return;
+    // Dragging past the top or bottom edge scrolls a line at a time.
     if (p.y() < 0) verticalScrollBar()->setValue(verticalScrollBar()->value() - 1);
     if (p.y() > viewport()->height())
       verticalScrollBar()->setValue(verticalScrollBar()->value() + 1);
@@ -651,7 +669,50 @@ class DocumentView : public QAbstractScrollArea {
   void mouseReleaseEvent(QMouseEvent* e) override {
     if (e->button() != Qt::LeftButton) return;
     dragging_ = false;
+    // A click inside the selection that dragged nothing puts the caret there.
+    if (std::exchange(dragFrom_, std::nullopt) && s_ != nullptr)
+      moveCaret(positionAt(e->position().toPoint()), false);
     offerSelection();
+  }
+
+  // Text dragged here from anywhere goes in where it is dropped, as a paste there would;
+  // the view's own selection dragged within it moves.
+  void dragEnterEvent(QDragEnterEvent* e) override {
+    if (s_ != nullptr && e->mimeData()->hasText())
+      e->acceptProposedAction();
+    else
+      e->ignore();
+  }
+  void dragMoveEvent(QDragMoveEvent* e) override {
+    if (s_ != nullptr && e->mimeData()->hasText())
+      e->acceptProposedAction();
+    else
+      e->ignore();
+  }
+  void dropEvent(QDropEvent* e) override {
+    if (s_ == nullptr || !e->mimeData()->hasText()) {
+      e->ignore();
+      return;
+    }
+    std::size_t pos = positionAt(e->position().toPoint());
+    const std::size_t start = s_->selStart();
+    const std::size_t end = s_->selEnd();
+    const bool ours = e->source() == this || e->source() == viewport();
+    if (ours && pos >= start && pos <= end) {
+      // Dropped onto itself: nothing moves.
+      e->setDropAction(Qt::CopyAction);
+      e->accept();
+      moveCaret(pos, false);
+      return;
+    }
+    if (ours && e->dropAction() == Qt::MoveAction) {
+      s_->replaceBytes(start, end, std::string_view(), ViewState::By::User);
+      if (pos > end) pos -= end - start;
+      movedWithin_ = true;
+    }
+    s_->anchor = s_->caret = pos;
+    if (s_->pasteText) s_->pasteText(e->mimeData()->text());
+    e->acceptProposedAction();
   }
 
   void mouseDoubleClickEvent(QMouseEvent* e) override {
@@ -989,6 +1050,26 @@ class DocumentView : public QAbstractScrollArea {
   }
 
  private:
+  void dragSelection() {
+    dragFrom_.reset();
+    const std::size_t start = s_->selStart();
+    const std::size_t end = s_->selEnd();
+    auto* data = new QMimeData;  // the drag owns it
+    data->setText(unshown(s_->shownText(start, end)));
+    auto* drag = new QDrag(this);  // owned by the view until it is done
+    drag->setMimeData(data);
+    movedWithin_ = false;
+    const std::size_t changes = s_->changes;
+    const Qt::DropAction done = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+    drag->deleteLater();
+    // Moved to another program: the text leaves the document, unless it changed meanwhile.
+    if (s_ != nullptr && done == Qt::MoveAction && !movedWithin_ && s_->changes == changes) {
+      s_->replaceBytes(start, end, std::string_view(), ViewState::By::User);
+      s_->anchor = s_->caret = start;
+      sync(true);
+    }
+  }
+
   // X11's selection: what is selected is offered for the middle button.
   void offerSelection() const {
     QClipboard* c = QGuiApplication::clipboard();
@@ -1013,6 +1094,8 @@ class DocumentView : public QAbstractScrollArea {
   QBasicTimer blink_;
   bool caretShown_ = true;
   bool dragging_ = false;
+  std::optional<QPoint> dragFrom_;  // where a press inside the selection was
+  bool movedWithin_ = false;        // the dragged selection was dropped inside the view
   qreal preferredX_ = -1;
   std::vector<std::size_t> shownStarts_;
   std::size_t shownValidLines_ = 0;

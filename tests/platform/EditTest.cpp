@@ -9,6 +9,10 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QImage>
+#include <QMimeData>
 #include <QElapsedTimer>
 #include <QScrollBar>
 #include <QTest>
@@ -636,6 +640,53 @@ TEST_F(EditTest, MouseSelectsByDraggingAndWordsByDoubleClick) {
   QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, pointOf(*view, 12));
   EXPECT_EQ(selection(*view), std::make_pair(12, 16));
   EXPECT_EQ(shownSelection(*view), QString::fromLatin1("caf\xE9"));
+}
+
+// The left edge of a character, where a click or a drop puts the caret before it.
+QPoint edgeOf(const RecordingEdit& view, int offset) {
+  const QRect r = view.textInterface()->characterRect(offset);
+  return view.widget()->viewport()->mapFromGlobal(QPoint(r.left() + 1, r.center().y()));
+}
+
+// Drags text from another program over the view and drops it at point; whether it was taken.
+bool dropText(RecordingEdit& view, const QPoint& point, QMimeData& data) {
+  QWidget* viewport = view.widget()->viewport();
+  QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(viewport, &enter);
+  if (!enter.isAccepted()) return false;
+  QDragMoveEvent move(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(viewport, &move);
+  QDropEvent drop(QPointF(point), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(viewport, &drop);
+  return drop.isAccepted();
+}
+
+TEST_F(EditTest, TextDroppedOnTheViewGoesInWhereItIsDropped) {
+  auto view = makeView();
+  view->Insert("hello world\r\ncaf\xE9");
+  view->Flush();
+  QMimeData words;
+  words.setText("big\nnew ");
+  ASSERT_TRUE(dropText(*view, edgeOf(*view, 6), words));
+  EXPECT_EQ(view->GetText(), "hello big\r\nnew world\r\ncaf\xE9") << "line breaks as a paste makes them";
+  EXPECT_EQ(selection(*view), std::make_pair(15, 15));
+
+  QMimeData image;
+  image.setImageData(QImage(2, 2, QImage::Format_RGB32));
+  EXPECT_FALSE(dropText(*view, edgeOf(*view, 0), image)) << "only text is taken";
+
+  // A drop that does not fit is refused by the view, as a paste is.
+  app().platform.editCapacity = static_cast<std::size_t>(view->GetTextLength()) + 2;
+  QMimeData many;
+  many.setText("three");
+  dropText(*view, edgeOf(*view, 0), many);
+  EXPECT_EQ(view->texts.size(), 1u);
+  EXPECT_EQ(view->GetText(), "hello big\r\nnew world\r\ncaf\xE9");
+
+  // A click inside the selection, with no drag, puts the caret where it was clicked.
+  view->SetSelection(0, 5);
+  QTest::mouseClick(view->widget()->viewport(), Qt::LeftButton, Qt::NoModifier, edgeOf(*view, 2));
+  EXPECT_EQ(selection(*view), std::make_pair(2, 2));
 }
 
 struct KeyCase {
