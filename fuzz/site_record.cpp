@@ -95,8 +95,11 @@ void checkBookmark(const bookmarks::Section& section, std::string_view tn3270) {
   const std::string path = bookmarks::sectionValue(section, "path");
   const std::string host = bookmarks::sectionValue(section, "host");
   const std::string port = bookmarks::sectionValue(section, "port");
-  // A bookmark that had to be shortened is saved as its section was read.
-  if (b->shortened) return;
+  // A bookmark the lists could not hold whole (a name or record cut, a value ended at a TAB
+  // or CR) is saved as its section was read, not from its entry.
+  const bool whole = b->display.substr(bookmarks::TagLen) == bookmarks::sectionValue(section, "name") &&
+                     b->record == type + "\t" + path + "\t" + host + "\t" + port + "\r\n";
+  if (!whole) return;
   if (host.empty() || port.empty()) {
     require(!saved, "a bookmark without a host or a port is not saved");
     return;

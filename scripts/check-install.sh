@@ -32,7 +32,8 @@ expected=$(printf '%s\n' \
   "usr/share/metainfo/$id.metainfo.xml" | sort)
 
 # Every file under the tree, and only those, is one of the expected ones; the installed
-# entry and metadata still validate and the program answers --version.
+# entry and metadata still validate, and the program answers --version and --help and
+# refuses an unknown option with status 2, all without a display.
 check_tree() {
   local tree=$1 what=$2 files
   files=$(cd "$tree" && find . -type f -printf '%P\n' | sort)
@@ -44,8 +45,14 @@ check_tree() {
   appstreamcli validate --no-net "$tree/usr/share/metainfo/$id.metainfo.xml" >/dev/null
   [ -x "$tree/usr/bin/skein" ] || fail "$what: usr/bin/skein is not executable"
   local answer
-  answer=$("$tree/usr/bin/skein" --version)
+  answer=$(env -u DISPLAY -u WAYLAND_DISPLAY "$tree/usr/bin/skein" --version)
   [ "$answer" = "skein $version" ] || fail "$what: --version says '$answer', the project is $version"
+  answer=$(env -u DISPLAY -u WAYLAND_DISPLAY "$tree/usr/bin/skein" --help)
+  [[ "$answer" == "Usage: skein "* ]] || fail "$what: --help prints no usage: '$answer'"
+  local status=0
+  answer=$(env -u DISPLAY -u WAYLAND_DISPLAY "$tree/usr/bin/skein" --no-such-option 2>&1) || status=$?
+  [ "$status" -eq 2 ] && [[ "$answer" == *"unknown option '--no-such-option'"* ]] ||
+    fail "$what: an unknown option ends with status $status and says '$answer'"
 }
 
 echo "== cmake --install into a temporary root"

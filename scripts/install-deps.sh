@@ -7,11 +7,12 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   gophernicus systemd python3 util-linux
   curl lynx time
+  poppler-utils
   xdg-utils inetutils-telnet
   fonts-dejavu-core
   clang libclang-rt-14-dev
   desktop-file-utils appstream dpkg-dev file
-  xvfb xauth openbox x11-utils xdotool wmctrl
+  xvfb xauth openbox x11-utils xdotool wmctrl dbus at-spi2-core
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -64,6 +64,13 @@ bool DownloadFile::commit() {
   bool written = f != nullptr;
   if (f) {
     written = !std::ferror(f);
+    // A file replaced keeps who may read it: a private file must not become readable to all
+    // by being downloaded again. Only the permission bits go over, never set-user-ID and the
+    // like, which would widen what the new bytes may do.
+    struct stat existing {};
+    if (::stat(finalPath_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
+        ::fchmod(::fileno(f), existing.st_mode & 0777) != 0)
+      written = false;
     if (std::fclose(f) != 0) written = false;  // a full disk often shows only at the flush
   }
   if (!written || std::rename(tempPath_.c_str(), finalPath_.c_str()) != 0) {

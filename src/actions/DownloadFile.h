@@ -25,7 +25,8 @@ class DownloadFile {
   std::FILE* file() const { return file_.get(); }
   const std::string& temporaryPath() const { return tempPath_; }
 
-  // Closes the file and renames it over the chosen path. False when a write failed or the
+  // Closes the file and renames it over the chosen path; a file replaced so keeps its
+  // permission bits, a new one has 0666 less the umask. False when a write failed or the
   // rename did; the temporary file is removed then.
   bool commit();
   // Closes and removes the temporary file.

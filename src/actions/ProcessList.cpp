@@ -76,7 +76,7 @@ void TMainWindow::OpenSite(std::string_view SiteStr, const std::string& Title,
       break;
     case ItemKind::Telnet:
     case ItemKind::Tn3270:
-      startTerminalSession(*this, upperType(r.type));
+      startTerminalSession(*this, upperType(r.type), r.portField);
       break;
     case ItemKind::Binary:
       retrieveBinary(*this);

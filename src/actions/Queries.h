@@ -15,10 +15,16 @@ inline constexpr const char* CsoCaption = "CSO Name Server";
 inline constexpr const char* CsoPrompt = "Search by name for :";
 }  // namespace queries
 
-// The search request line: the selector, a TAB, the words exactly as typed, CR LF.
+// A request carries one line: a line end in text the user gave (pasted from a document, say)
+// would end the request there and send the rest as further commands. The text up to its
+// first CR or LF.
+std::string_view toFirstLineEnd(std::string_view text);
+
+// The search request line: the selector, a TAB, the words as typed up to their first line
+// end, each TAB among them a blank, and CR LF.
 std::string searchRequest(std::string_view selector, std::string_view words);
 
-// The CSO query line for a name exactly as typed, ended by a single LF.
+// The CSO query line for a name as typed up to its first line end, ended by a single LF.
 std::string csoRequest(std::string_view name);
 
 // Opens a browser window for the pending request (HOST, PORT, COMD, TITLE, ITEMFLAG): the

@@ -1,5 +1,9 @@
 // The image transfer: a temporary file in the working directory, then the viewer.
 
+#include <unistd.h>
+
+#include <cstdio>
+
 #include "actions/ActionMessages.h"
 #include "actions/Retrieval.h"
 #include "actions/FileCreation.h"
@@ -51,9 +55,18 @@ void retrieveImage(TMainWindow& frame) {
       // A receive error is reported by GETIMG; the viewer still gets what arrived.
       while (GETIMG(f.get())) setProgress(spinner.step());
       s.DELEFILE = 1;
-      show = true;
-      f.reset();
+      // A full disk shows in a write or, with the last block, only in the close; the viewer
+      // must not be shown a picture cut short without a word.
+      bool written = std::ferror(f.get()) == 0;
+      if (std::fclose(f.release()) != 0) written = false;
       DOQUIT();
+      if (written) {
+        show = true;
+      } else {
+        ::unlink(path->c_str());
+        setStatus("");
+        sorry(frame, actiontext::CouldNotSave);
+      }
     }
     if (show) startViewer(frame);
   }

@@ -43,7 +43,8 @@ SiteRequest readSiteRecord(std::string_view record) {
   r.reach = SiteRequest::Reach::NoPort;
   if (!atTab(record, pos)) return r;
   ++pos;
-  r.port = takeField(record, pos, site::PortMax);
+  r.portField = takeField(record, pos, record.size());
+  r.port = r.portField.substr(0, site::PortMax);
   r.reach = SiteRequest::Reach::Complete;
   return r;
 }

@@ -13,6 +13,9 @@ struct SiteRequest {
   std::string request;   // the selector, with CR LF for the types that send it at once
   std::string host;
   std::string port;
+  // The whole port field, uncut: a terminal session must not start on the first digits of a
+  // port that names no port at all.
+  std::string portField;
 };
 
 // A field ends at NUL, CR, LF or TAB. Selector and host keep at most 255 characters, the port

@@ -15,12 +15,17 @@ std::optional<std::vector<std::string>> telnetArguments(std::string_view host,
   if (host.empty() || host.front() == '-') return std::nullopt;
   for (const char c : host)
     if (c == ' ' || isControl(c)) return std::nullopt;
+  constexpr unsigned long MaxPort = 65535;
+  unsigned long value = 0;
+  for (const char c : port) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<unsigned long>(c - '0');
+    if (value > MaxPort) return std::nullopt;
+  }
   std::vector<std::string> args{std::string(host)};
   // A port that begins with '0' (the usual "0" of telnet items) or is empty is left out,
   // so the program uses its own default port.
   if (port.empty() || port.front() == '0') return args;
-  for (const char c : port)
-    if (c < '0' || c > '9') return std::nullopt;
   args.emplace_back(port);
   return args;
 }

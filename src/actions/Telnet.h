@@ -16,8 +16,10 @@ inline constexpr const char* NotAvailable = "Telnet not available";
 }  // namespace telnet
 
 // The arguments that follow the program: the host, then the port unless it is empty or begins
-// with '0'. Nothing when the host or port could be taken for an option or holds blanks or
-// control characters: a server must not be able to inject options or commands.
+// with '0'. The port is the whole field of the site record and must be decimal digits naming
+// 0 to 65535. Nothing when the port is anything else, or when the host could be taken for an
+// option or holds blanks or control characters: a server must not be able to inject options
+// or commands, nor have the terminal open some other port than the one it named.
 std::optional<std::vector<std::string>> telnetArguments(std::string_view host,
                                                         std::string_view port);
 
@@ -29,5 +31,6 @@ std::string terminalProgram(std::string_view setting);
 // holds none.
 std::optional<std::string> loginHint(std::string_view requestLine);
 
-// Starts the terminal program for the pending request; itemType is '8' or 'T'.
-void startTerminalSession(TMainWindow& frame, char itemType);
+// Starts the terminal program for the pending request; itemType is '8' or 'T', portField the
+// whole port field of the item's site record.
+void startTerminalSession(TMainWindow& frame, char itemType, std::string_view portField);

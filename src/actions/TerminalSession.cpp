@@ -9,7 +9,7 @@
 #include "platform/Process.h"
 #include "platform/Window.h"
 
-void startTerminalSession(TMainWindow& frame, char itemType) {
+void startTerminalSession(TMainWindow& frame, char itemType, std::string_view portField) {
   AppState& s = app();
   // The selector of a telnet item is the login name the server suggests; the box waits for
   // the user before the terminal opens.
@@ -18,7 +18,7 @@ void startTerminalSession(TMainWindow& frame, char itemType) {
   s.ITEMFLAG = '1';
 
   const std::string& setting = upperType(itemType) == 'T' ? s.GOPHT327 : s.GOPHTELN;
-  const std::optional<std::vector<std::string>> args = telnetArguments(s.HOST, s.PORT);
+  const std::optional<std::vector<std::string>> args = telnetArguments(s.HOST, portField);
   if (!args || WinExec(terminalProgram(setting), *args, SW_SHOW) <= winexec::FailureMax)
     sorry(frame, telnet::NotAvailable);
   enterWorkingDirectory(s.GOPHWKDR);

@@ -24,23 +24,36 @@ TCMDLGApp::TCMDLGApp(const std::string& lpszNam, int argc, char** argv,
 TCMDLGApp::~TCMDLGApp() = default;
 
 void TCMDLGApp::InitInstance() {
+  // Listening comes first: making the frame runs the start-up actions and the command line's
+  // addresses, whose fetches and dialogs can take long, and a later start must find this
+  // program all the while. What it hands over opens once they are done.
+  listenForLaterStarts();
   TApplication::InitInstance();
   LoadAccelerators("ACCELERATORS_1");
-  listenForLaterStarts();
 }
 
 void TCMDLGApp::listenForLaterStarts() {
-  if (MainWindow == nullptr || QuitPosted()) return;
+  // A program that cannot run (no working directory) leaves later starts to run their own.
+  if (app().MGOON == 0 || QuitPosted()) return;
   auto server = std::make_unique<instance::Server>();
-  const bool listening = server->listen(instance::socketPath(), [](std::vector<std::string> addresses) {
-    TMainWindow* frame = app().CALLWINDOW;
-    // A program on its way out opens nothing more.
-    if (frame == nullptr || QuitPosted()) return;
-    frame->PendingUrls.insert(frame->PendingUrls.end(), addresses.begin(), addresses.end());
-    instance::bringToFront(frame);
-    // Before the start-up actions ran, they open the addresses themselves.
-    if (app().MAINSTART == 0) frame->OpenPendingUrls();
-  });
+  const bool listening = server->listen(
+      instance::socketPath(),
+      [](std::vector<std::string> addresses) {
+        TMainWindow* frame = app().CALLWINDOW;
+        if (frame == nullptr || QuitPosted()) return;
+        frame->PendingUrls.insert(frame->PendingUrls.end(), addresses.begin(), addresses.end());
+        instance::bringToFront(frame);
+        // Before the start-up actions ran, they open the addresses themselves.
+        if (app().MAINSTART == 0) frame->OpenPendingUrls();
+      },
+      [] {
+        // A program on its way out takes no more addresses.
+        if (QuitPosted()) return false;
+        // One that is busy (a fetch, a dialog) opens them later, but shows at once that it
+        // has them.
+        instance::bringToFront(app().CALLWINDOW);
+        return true;
+      });
   if (listening) server_ = std::move(server);
 }
 

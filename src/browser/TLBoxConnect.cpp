@@ -132,10 +132,15 @@ int TLBoxConnect::receive() {
     if (kind_ == '1') {
       std::optional<MenuEntry> entry = parseMenuLine(scratch, s.GOPHT327);
       if (!entry) continue;
-      // Once the list refuses an entry it gets no more, but the records keep their places
-      // so the visible entries still match records 0, 1, 2 ...
-      if (!buffull && ListBox->AddString(std::move(entry->display)) < 0) buffull = true;
       ++k;
+      // Once the list refuses an entry it gets no more, and no record is kept for entries
+      // no one can see or open: a server that never stops sending must not fill the memory.
+      // The records of the listed entries stay 0, 1, 2 ... in list order.
+      if (buffull) continue;
+      if (ListBox->AddString(std::move(entry->display)) < 0) {
+        buffull = true;
+        continue;
+      }
       ServerSites->Add(entry->record.c_str(), static_cast<int>(limits::SiteRecordMax));
     } else if (kind_ == '0') {
       if (isEndMark(scratch)) break;

@@ -1,8 +1,10 @@
 // The frame's commands on the document of the active window: Save as, Print, Find, Find
 // Next, Cut, Copy and Paste.
 
+#include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "app/AppState.h"
@@ -71,15 +73,17 @@ void TMainWindow::SaveAsFile() {
   if (!stillTarget(*this, view)) return;
   // What the view holds goes out whole, however long its lines. A file cut short by a full
   // disk is reported like one that could not be made: the user must not trust it.
-  if (writeViewLines(viewLines(*view), TempName) != ViewWrite::Written)
+  if (writeViewText(view->text(), TempName) != ViewWrite::Written)
     MessageBox(this, kCannotSave, kSorry, MB_OK);
 }
 
 void TMainWindow::QBPrintFile() {
   TFileEd* view = targetView(*this);
   if (view == nullptr) return;
-  const int n = view->GetNumLines();
-  const PrintPageRange range = printPageRange(n);
+  // Pages are counted in printed lines: a line wider than the paper takes several. The
+  // printer is not chosen yet; its default paper stands in for it.
+  const PrintPageRange range =
+      printPageRange(printedLineCount(viewLines(*view), DefaultPrintableColumns()));
 
   PRINTDLG pd;
   pd.lStructSize = PrintDlgRecordSize;
@@ -91,23 +95,26 @@ void TMainWindow::QBPrintFile() {
   if (!stillTarget(*this, view)) return;
 
   // The pages are the same for every copy.
+  const int columns = PrintableColumns(pd.hDC.get());
   std::vector<PrintPage> pages;
   if ((pd.Flags & PD_SELECTION) != 0) {
     int start = 0;
     int end = 0;
     view->GetSelection(start, end);
-    const std::string text = view->GetText();
-    if (start >= 0 && end > start)
-      pages = paginateSelection(std::string_view(text).substr(
-          static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
+    const std::string_view text = view->text();
+    if (start >= 0 && end > start && static_cast<std::size_t>(end) <= text.size())
+      pages = paginateSelection(text.substr(static_cast<std::size_t>(start),
+                                            static_cast<std::size_t>(end - start)),
+                                columns);
   } else {
     int first = 1;
-    int last = pd.nMaxPage;
+    // All of it, however many pages the chosen paper takes.
+    int last = std::numeric_limits<int>::max();
     if ((pd.Flags & PD_PAGENUMS) != 0) {
       first = pd.nFromPage;
       last = pd.nToPage;
     }
-    pages = paginateDocument(viewLines(*view), first, last);
+    pages = paginateDocument(viewLines(*view), first, last, columns);
   }
 
   // Errors of the printer are not reported: the job runs to its end like a printout would.

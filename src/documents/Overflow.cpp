@@ -5,20 +5,34 @@
 
 #include "app/AppState.h"
 #include "platform/Edit.h"
+#include "platform/Window.h"
 
 namespace {
+constexpr std::string_view LineEnd = "\r\n";
+
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
 // The file is opened and closed once per piece of a little more than MemSaveFlush bytes
-// rather than once per line. Text that cannot be appended waits in MEMSAVE, with no cap, for
-// the next try: dropping it would leave a hole in the middle of the file.
-void saveToOverflow(std::string_view piece) {
+// rather than once per line. Text that cannot be appended waits in MEMSAVE for the next try:
+// dropping it would leave a hole in the middle of the file. But a server may send without
+// end, and a file that stays out of reach (a full disk, a removed directory) must not make
+// us keep all of it: past PendingMax the overflow stops, the file keeps the part of the
+// document it has, and the user hears of it once.
+void saveToOverflow(TEdit* view, std::string_view piece) {
   AppState& a = app();
   a.MEMSAVE.append(piece);
-  if (a.MEMSAVE.size() > limits::MemSaveFlush && appendToFile(a.MEMSVNM, a.MEMSAVE))
+  if (a.MEMSAVE.size() <= limits::MemSaveFlush) return;
+  if (appendToFile(a.MEMSVNM, a.MEMSAVE)) {
     a.MEMSAVE.clear();
+    return;
+  }
+  if (a.MEMSAVE.size() <= overflow::PendingMax) return;
+  a.MEMSAVE.clear();
+  a.MEMSAVE.shrink_to_fit();
+  a.SAVEDS = 0;
+  MessageBox(view, "Couldn't save file", "Sorry!", MB_OK);
 }
 }  // namespace
 
@@ -33,13 +47,18 @@ bool appendToFile(const std::string& path, std::string_view text) {
 void putOut(TEdit* view, std::string_view piece) {
   AppState& a = app();
   if (a.MEMOUT == 0) {
-    view->Insert(std::string(piece));
+    view->Insert(piece);
     // Still room, or the view just filled up and the user chose no file.
     if (a.MEMOUT == 0 || a.SAVEDS == 0) return;
+    // The view filled up after a line's text, before its line end: the file got that line
+    // whole, its line end included, so the line end that did not fit is already there.
+    const int last = view->GetNumLines() - 1;
+    if (last >= 0 && view->GetLineLength(last) > 0 && piece.starts_with(LineEnd))
+      piece.remove_prefix(LineEnd.size());
   } else if (a.SAVEDS == 0) {
     return;  // the view is full and there is no file: the rest of the document is dropped
   }
-  saveToOverflow(piece);
+  saveToOverflow(view, piece);
 }
 
 bool finalFlush() {

@@ -8,8 +8,16 @@
 
 class TEdit;
 
+namespace overflow {
+// The most text kept waiting for an overflow file that cannot be written. Past it the rest
+// of the document is dropped, with one "Couldn't save file".
+inline constexpr std::size_t PendingMax = 4u * 1024u * 1024u;
+}  // namespace overflow
+
 // Puts one piece out. Inserting into a full view runs its out-of-space dialogue inside this
 // call; when that leaves an overflow file in use, the piece that did not fit goes to the file.
+// When the file cannot take the text and more than overflow::PendingMax waits for it, the
+// overflow stops (SAVEDS 0) with "Couldn't save file" shown over the view.
 void putOut(TEdit* view, std::string_view piece);
 
 // At the end of the fetch: appends what MEMSAVE still holds to the overflow file. False when

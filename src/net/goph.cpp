@@ -138,7 +138,8 @@ int GETIMG(std::FILE* f, bool* failed) {
     return 0;
   }
   if (g.ilen == 0) return 0;
-  if (f != nullptr) std::fwrite(g.Ibuf.data(), static_cast<std::size_t>(g.ilen), 1, f);
+  // A block the file refuses (a full disk) ends the transfer; the caller finds the error on f.
+  if (f != nullptr && std::fwrite(g.Ibuf.data(), static_cast<std::size_t>(g.ilen), 1, f) != 1) return 0;
   return 1;
 }
 

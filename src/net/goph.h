@@ -32,7 +32,8 @@ int DOOTHER(const std::string& inputLine);
 int GETGOOD(std::string& theString);
 
 // One block of raw bytes written to f. Returns 0 at the end of the data or after a receive
-// error, which it reports in a message box ("Receive failed error: %d\n").
+// error, which it reports in a message box ("Receive failed error: %d\n"), and when f refuses
+// the block, which it leaves to the caller to find with ferror.
 int GETIMG(std::FILE* f);
 
 // Like GETIMG, but reports whether the transfer ended on a receive error instead of the peer

@@ -28,6 +28,11 @@ TApplication::TApplication(const std::string& name, int argc, char** argv)
   }
   // The program ends by its quit message only, never because Qt saw the last window go.
   QGuiApplication::setQuitOnLastWindowClosed(false);
+#ifdef SKEIN_APP_ID
+  // Task bars and Wayland compositors then show the installed entry's name and icon for our
+  // windows.
+  QGuiApplication::setDesktopFileName(QStringLiteral(SKEIN_APP_ID));
+#endif
   PlatformState& p = app().platform;
   p.application = this;
   p.quitPosted = false;

@@ -246,8 +246,24 @@ QDialog* TFileDialog::makeDialog(QWidget* parentWidget) {
   dialog->setOption(QFileDialog::DontUseNativeDialog, true);
   dialog->setAcceptMode(QFileDialog::AcceptSave);
   dialog->setFileMode(QFileDialog::AnyFile);
-  const QString proposed = QFile::decodeName(path_.c_str());
+  // File names are bytes: the name part is shown as the lists show server text, the
+  // directory (ours, from the settings) as the system names it.
+  const std::size_t slash = path_.rfind('/');
+  const std::string_view rawName =
+      slash == std::string::npos ? std::string_view(path_) : std::string_view(path_).substr(slash + 1);
+  const QString shownName = decodeServerText(rawName);
+  QString proposed = shownName;
+  if (slash != std::string::npos) proposed = QFile::decodeName(path_.substr(0, slash + 1).c_str()) + shownName;
   const QFileInfo info(proposed);
+  if (!path_.empty() && !info.isDir()) {
+    const QString dir = slash == std::string::npos ? QDir::currentPath()
+                        : slash == 0               ? QStringLiteral("/")
+                                                   : QFile::decodeName(path_.substr(0, slash).c_str());
+    QString absDir = QDir::cleanPath(QFileInfo(dir).absoluteFilePath());
+    if (!absDir.endsWith(QLatin1Char('/'))) absDir += QLatin1Char('/');
+    shownProposal_ = (absDir + shownName).toStdString();
+    rawProposal_ = QFile::encodeName(absDir).toStdString() + std::string(rawName);
+  }
   if (proposed.isEmpty()) {
     dialog->setDirectory(QDir::current());
   } else if (info.isDir()) {
@@ -268,5 +284,8 @@ void TFileDialog::TransferOut() {
   auto* dialog = qobject_cast<QFileDialog*>(HWindow());
   if (dialog == nullptr) return;
   const QStringList chosen = dialog->selectedFiles();
-  if (!chosen.isEmpty()) path_ = QFile::encodeName(chosen.first()).toStdString();
+  if (chosen.isEmpty()) return;
+  const std::string shown = chosen.first().toStdString();
+  path_ = !rawProposal_.empty() && shown == shownProposal_ ? rawProposal_
+                                                          : QFile::encodeName(chosen.first()).toStdString();
 }

@@ -107,4 +107,9 @@ class TFileDialog : public TDialog {
 
  private:
   std::string& path_;
+  // The proposal as the dialog shows it (UTF-8) and as the bytes it stands for: a name that
+  // is not UTF-8 (a Latin-1 selector) is shown decoded, and saved under its own bytes when
+  // the user keeps it.
+  std::string shownProposal_;
+  std::string rawProposal_;
 };

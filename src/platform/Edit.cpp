@@ -11,6 +11,9 @@
 #include <QBasicTimer>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFocusEvent>
 #include <QFont>
 #include <QFontDatabase>
@@ -19,6 +22,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
@@ -35,11 +39,14 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "app/AppState.h"
+#include "platform/ShownText.h"
+#include "platform/TextCut.h"
 #include "platform/WindowSupport.h"
 
 namespace {
@@ -48,52 +55,6 @@ constexpr std::size_t kNoLine = static_cast<std::size_t>(-1);
 constexpr std::size_t kLineEndSize = 2;  // CR LF
 // Windows edit controls put tab stops every eight average characters.
 constexpr int kTabColumns = 8;
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool isValidUtf8(std::string_view s) {
-  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-  const std::size_t n = s.size();
-  std::size_t i = 0;
-  while (i < n) {
-    const unsigned char c = p[i];
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t len = 0;
-    unsigned char lo = 0x80;
-    unsigned char hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-      len = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      len = 3;
-      if (c == 0xE0) lo = 0xA0;
-      if (c == 0xED) hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      len = 4;
-      if (c == 0xF0) lo = 0x90;
-      if (c == 0xF4) hi = 0x8F;
-    } else {
-      return false;
-    }
-    if (i + len > n) return false;
-    if (p[i + 1] < lo || p[i + 1] > hi) return false;
-    for (std::size_t k = 2; k < len; ++k)
-      if ((p[i + k] & 0xC0) != 0x80) return false;
-    i += len;
-  }
-  return true;
-}
-
-// Qt would turn CR and a few separators into line breaks of its own, and most control bytes
-// show as nothing at all; their control pictures keep one shown character per character, so
-// the widget's lines stay our lines.
-QChar shownChar(char16_t u) {
-  if (u < 0x20 && u != u'\t') return QChar(char16_t(0x2400 + u));
-  if (u == 0x7F) return QChar(char16_t(0x2421));
-  if (u == 0x2028 || u == 0x2029 || u == 0xFDD0 || u == 0xFDD1) return QChar(char16_t(0xFFFD));
-  return QChar(u);
-}
 
 QString decodeLine(std::string_view raw) {
   const auto size = static_cast<qsizetype>(raw.size());
@@ -107,11 +68,10 @@ QString decodeLine(std::string_view raw) {
   } else {
     s = QString::fromLatin1(raw.data(), size);
   }
-  for (QChar& c : s) {
-    const char16_t u = c.unicode();
-    if (u < 0x20 || u == 0x7F || u == 0x2028 || u == 0x2029 || u == 0xFDD0 || u == 0xFDD1)
-      c = shownChar(u);
-  }
+  // Qt would turn CR and a few separators into line breaks of its own, most control bytes
+  // show as nothing, and direction overrides would reorder the text: each shows as a mark
+  // of its own instead, so the widget's lines stay our lines, one column a character.
+  showInvisibles(s, true);
   return s;
 }
 
@@ -371,8 +331,43 @@ struct ViewState {
     return out;
   }
 
-  // Replaces [start, end) by bytes without a lone LF, and tells the view.
-  void replaceBytes(std::size_t start, std::size_t end, std::string_view bytes);
+  // The user's last edit, which Ctrl+Z takes back (and a second Ctrl+Z puts back, as in the
+  // edit controls people know). Text put in by the program is never taken back.
+  struct UserEdit {
+    std::size_t start = 0;
+    std::string removed;
+    std::string added;
+    bool typed = false;  // typing or deleting with the keys: the next key may extend it
+  };
+  enum class By { Program, User, Typing };
+  std::optional<UserEdit> lastEdit;
+  std::size_t changes = 0;  // counts every change of the text
+
+  // Replaces [start, end) by bytes without a lone LF, and tells the view. A change by the
+  // user is kept for undo; one by the program forgets the undo.
+  void replaceBytes(std::size_t start, std::size_t end, std::string_view bytes, By by = By::Program);
+  // Text the program appended since unannounced, which screen readers hear of as one
+  // insertion when the screen catches up: a streaming document is told a few times a
+  // second, not once per line.
+  std::size_t unannounced = kNoLine;
+  void announceAppended();
+  void keepForUndo(UserEdit e);
+  // Takes back the user's last edit; false when there is none or it no longer fits.
+  bool undo() {
+    if (!lastEdit) return false;
+    UserEdit e = std::move(*lastEdit);
+    const std::size_t end = e.start + e.added.size();
+    if (text.size() - e.added.size() + e.removed.size() > app().platform.editCapacity &&
+        e.removed.size() > e.added.size()) {
+      lastEdit = std::move(e);
+      if (outOfSpace) outOfSpace();
+      return false;
+    }
+    replaceBytes(e.start, end, e.removed, By::User);
+    anchor = e.start;
+    caret = e.start + e.removed.size();
+    return true;
+  }
   // The user's typing replaces [start, end). Typed text keeps a Latin-1 line Latin-1 where
   // it can, and a line whose bytes would no longer show what the user sees (two lines of
   // different encodings joined) is written anew from what it shows.
@@ -426,7 +421,7 @@ bool ViewState::typeOver(std::size_t start, std::size_t end, const QString& type
   // The caret goes after the typed text: count the bytes of what precedes it.
   const QString before = intended.left(firstShown.left(byteToShownColumn(first, firstCol)).size() + t.size());
   const std::vector<QString> beforeLines = splitAt(before, QChar(u'\n'));
-  replaceBytes(replaceFrom, replaceTo, joined);
+  replaceBytes(replaceFrom, replaceTo, joined, By::Typing);
   const std::size_t caretLine = firstLine + beforeLines.size() - 1;
   const std::string_view newLine = text.line(caretLine);
   anchor = caret = text.lineStart(caretLine) +
@@ -441,6 +436,8 @@ class DocumentView : public QAbstractScrollArea {
   explicit DocumentView(QWidget* parent, ViewState* state) : QAbstractScrollArea(parent), s_(state) {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
@@ -460,6 +457,7 @@ class DocumentView : public QAbstractScrollArea {
 
   // Brings the scroll ranges up to date, scrolls the caret into view when asked, repaints.
   void sync(bool showCaret) {
+    if (s_ != nullptr) s_->announceAppended();
     updateScrollBars();
     if (showCaret) ensureCaretVisible();
     viewport()->update();
@@ -638,8 +636,14 @@ class DocumentView : public QAbstractScrollArea {
     if (s_ == nullptr) return;
     const std::size_t pos = positionAt(e->position().toPoint());
     if (e->button() == Qt::LeftButton) {
+      // A press inside the selection may start dragging the selected text away.
+      const bool shift = (e->modifiers() & Qt::ShiftModifier) != 0;
+      if (!shift && s_->selStart() < s_->selEnd() && pos >= s_->selStart() && pos < s_->selEnd()) {
+        dragFrom_ = e->position().toPoint();
+        return;
+      }
       dragging_ = true;
-      moveCaret(pos, (e->modifiers() & Qt::ShiftModifier) != 0);
+      moveCaret(pos, shift);
     } else if (e->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
       moveCaret(pos, false);
       if (s_->pasteText) s_->pasteText(QGuiApplication::clipboard()->text(QClipboard::Selection));
@@ -647,9 +651,15 @@ class DocumentView : public QAbstractScrollArea {
   }
 
   void mouseMoveEvent(QMouseEvent* e) override {
-    if (s_ == nullptr || !dragging_ || (e->buttons() & Qt::LeftButton) == 0) return;
-    // Dragging past the top or bottom edge scrolls a line at a time.
+    if (s_ == nullptr || (e->buttons() & Qt::LeftButton) == 0) return;
     const QPoint p = e->position().toPoint();
+    if (dragFrom_) {
+      if ((p - *dragFrom_).manhattanLength() >= QGuiApplication::styleHints()->startDragDistance())
+        dragSelection();
+      return;
+    }
+    if (!dragging_) return;
+    // Dragging past the top or bottom edge scrolls a line at a time.
     if (p.y() < 0) verticalScrollBar()->setValue(verticalScrollBar()->value() - 1);
     if (p.y() > viewport()->height())
       verticalScrollBar()->setValue(verticalScrollBar()->value() + 1);
@@ -659,7 +669,50 @@ class DocumentView : public QAbstractScrollArea {
   void mouseReleaseEvent(QMouseEvent* e) override {
     if (e->button() != Qt::LeftButton) return;
     dragging_ = false;
+    // A click inside the selection that dragged nothing puts the caret there.
+    if (std::exchange(dragFrom_, std::nullopt) && s_ != nullptr)
+      moveCaret(positionAt(e->position().toPoint()), false);
     offerSelection();
+  }
+
+  // Text dragged here from anywhere goes in where it is dropped, as a paste there would;
+  // the view's own selection dragged within it moves.
+  void dragEnterEvent(QDragEnterEvent* e) override {
+    if (s_ != nullptr && e->mimeData()->hasText())
+      e->acceptProposedAction();
+    else
+      e->ignore();
+  }
+  void dragMoveEvent(QDragMoveEvent* e) override {
+    if (s_ != nullptr && e->mimeData()->hasText())
+      e->acceptProposedAction();
+    else
+      e->ignore();
+  }
+  void dropEvent(QDropEvent* e) override {
+    if (s_ == nullptr || !e->mimeData()->hasText()) {
+      e->ignore();
+      return;
+    }
+    std::size_t pos = positionAt(e->position().toPoint());
+    const std::size_t start = s_->selStart();
+    const std::size_t end = s_->selEnd();
+    const bool ours = e->source() == this || e->source() == viewport();
+    if (ours && pos >= start && pos <= end) {
+      // Dropped onto itself: nothing moves.
+      e->setDropAction(Qt::CopyAction);
+      e->accept();
+      moveCaret(pos, false);
+      return;
+    }
+    if (ours && e->dropAction() == Qt::MoveAction) {
+      s_->replaceBytes(start, end, std::string_view(), ViewState::By::User);
+      if (pos > end) pos -= end - start;
+      movedWithin_ = true;
+    }
+    s_->anchor = s_->caret = pos;
+    if (s_->pasteText) s_->pasteText(e->mimeData()->text());
+    e->acceptProposedAction();
   }
 
   void mouseDoubleClickEvent(QMouseEvent* e) override {
@@ -684,6 +737,9 @@ class DocumentView : public QAbstractScrollArea {
     if (s_ == nullptr) return;
     QMenu menu(this);
     const bool hasSelection = s_->selStart() < s_->selEnd();
+    QAction* undo = menu.addAction(QStringLiteral("&Undo"));
+    undo->setEnabled(s_->lastEdit.has_value());
+    menu.addSeparator();
     QAction* cut = menu.addAction(QStringLiteral("Cu&t"));
     QAction* copy = menu.addAction(QStringLiteral("&Copy"));
     QAction* paste = menu.addAction(QStringLiteral("&Paste"));
@@ -696,6 +752,7 @@ class DocumentView : public QAbstractScrollArea {
     paste->setEnabled(!QGuiApplication::clipboard()->text().isEmpty());
     QAction* chosen = menu.exec(e->globalPos());
     if (s_ == nullptr || chosen == nullptr) return;
+    if (chosen == undo && s_->undo()) sync(true);
     if (chosen == cut) cutSelection();
     if (chosen == copy) copySelection();
     if (chosen == paste && s_->pasteText) s_->pasteText(QGuiApplication::clipboard()->text());
@@ -804,6 +861,7 @@ class DocumentView : public QAbstractScrollArea {
   static bool isEditingKey(const QKeyEvent* k) {
     static const QKeySequence::StandardKey keys[] = {
         QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste, QKeySequence::SelectAll,
+        QKeySequence::Undo, QKeySequence::Redo,
         QKeySequence::Delete, QKeySequence::DeleteStartOfWord, QKeySequence::DeleteEndOfWord,
         QKeySequence::MoveToNextChar, QKeySequence::MoveToPreviousChar,
         QKeySequence::MoveToNextWord, QKeySequence::MoveToPreviousWord,
@@ -858,6 +916,10 @@ class DocumentView : public QAbstractScrollArea {
       return true;
     }
     if (e->matches(SK::SelectAll)) return selectAll(), true;
+    if (e->matches(SK::Undo) || e->matches(SK::Redo)) {
+      if (s_->undo()) sync(true);
+      return true;
+    }
     for (const Move& m : moves) {
       const bool select = e->matches(m.select);
       if (!select && !e->matches(m.move)) continue;
@@ -982,12 +1044,32 @@ class DocumentView : public QAbstractScrollArea {
     if (s_ == nullptr || s_->selStart() == s_->selEnd()) return;
     copySelection();
     const std::size_t start = s_->selStart();
-    s_->replaceBytes(start, s_->selEnd(), std::string_view());
+    s_->replaceBytes(start, s_->selEnd(), std::string_view(), ViewState::By::User);
     s_->anchor = s_->caret = start;
     sync(true);
   }
 
  private:
+  void dragSelection() {
+    dragFrom_.reset();
+    const std::size_t start = s_->selStart();
+    const std::size_t end = s_->selEnd();
+    auto* data = new QMimeData;  // the drag owns it
+    data->setText(unshown(s_->shownText(start, end)));
+    auto* drag = new QDrag(this);  // owned by the view until it is done
+    drag->setMimeData(data);
+    movedWithin_ = false;
+    const std::size_t changes = s_->changes;
+    const Qt::DropAction done = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+    drag->deleteLater();
+    // Moved to another program: the text leaves the document, unless it changed meanwhile.
+    if (s_ != nullptr && done == Qt::MoveAction && !movedWithin_ && s_->changes == changes) {
+      s_->replaceBytes(start, end, std::string_view(), ViewState::By::User);
+      s_->anchor = s_->caret = start;
+      sync(true);
+    }
+  }
+
   // X11's selection: what is selected is offered for the middle button.
   void offerSelection() const {
     QClipboard* c = QGuiApplication::clipboard();
@@ -1012,13 +1094,38 @@ class DocumentView : public QAbstractScrollArea {
   QBasicTimer blink_;
   bool caretShown_ = true;
   bool dragging_ = false;
+  std::optional<QPoint> dragFrom_;  // where a press inside the selection was
+  bool movedWithin_ = false;        // the dragged selection was dropped inside the view
   qreal preferredX_ = -1;
   std::vector<std::size_t> shownStarts_;
   std::size_t shownValidLines_ = 0;
 };
 
-void ViewState::replaceBytes(std::size_t start, std::size_t end, std::string_view bytes) {
+void ViewState::replaceBytes(std::size_t start, std::size_t end, std::string_view bytes, By by) {
+  ++changes;
+  if (by != By::Program) {
+    // Kept as narrow as the change was: a typed letter rewrites its whole line, but undoing
+    // it takes back the letter alone.
+    const std::string_view removed = std::string_view(text.bytes()).substr(start, end - start);
+    std::size_t head = 0;
+    while (head < removed.size() && head < bytes.size() && removed[head] == bytes[head]) ++head;
+    std::size_t tail = 0;
+    while (tail < removed.size() - head && tail < bytes.size() - head &&
+           removed[removed.size() - 1 - tail] == bytes[bytes.size() - 1 - tail])
+      ++tail;
+    keepForUndo(UserEdit{start + head, std::string(removed.substr(head, removed.size() - head - tail)),
+                         std::string(bytes.substr(head, bytes.size() - head - tail)), by == By::Typing});
+  } else {
+    lastEdit.reset();
+  }
   const bool announce = view && QAccessible::isActive();
+  if (announce && by == By::Program && start == end && start == text.size()) {
+    if (unannounced == kNoLine) unannounced = start;
+    text.replace(start, end, bytes);
+    view->textChanged(start);
+    return;
+  }
+  if (announce) announceAppended();
   int offset = 0;
   QString removed;
   if (announce) {
@@ -1041,6 +1148,35 @@ void ViewState::replaceBytes(std::size_t start, std::size_t end, std::string_vie
       QAccessible::updateAccessibility(&event);
     }
   }
+}
+
+void ViewState::announceAppended() {
+  const std::size_t from = std::exchange(unannounced, kNoLine);
+  if (from == kNoLine || !view || !QAccessible::isActive() || from >= text.size()) return;
+  QAccessibleTextInsertEvent event(view, static_cast<int>(view->shownOffset(from)),
+                                   shownText(from, text.size()));
+  QAccessible::updateAccessibility(&event);
+}
+
+// A word typed letter by letter, or a run of Backspace or Delete, is taken back whole.
+void ViewState::keepForUndo(UserEdit e) {
+  if (e.typed && lastEdit && lastEdit->typed) {
+    UserEdit& prev = *lastEdit;
+    if (e.removed.empty() && e.start == prev.start + prev.added.size()) {
+      prev.added += e.added;
+      return;
+    }
+    if (e.added.empty() && prev.added.empty() && e.start + e.removed.size() == prev.start) {
+      prev.start = e.start;
+      prev.removed.insert(0, e.removed);
+      return;
+    }
+    if (e.added.empty() && prev.added.empty() && e.start == prev.start) {
+      prev.removed += e.removed;
+      return;
+    }
+  }
+  lastEdit = std::move(e);
 }
 
 // What screen readers see of the view: its text as shown, the caret and the selection, and
@@ -1201,6 +1337,9 @@ struct TEdit::Impl {
   void setAll(std::string_view text) {
     const std::string bytes = hasLoneLf('\0', text) ? withCrLf('\0', text) : std::string(text);
     state.text.assign(bytes);
+    state.unannounced = kNoLine;
+    state.lastEdit.reset();
+    ++state.changes;
     state.anchor = state.caret = 0;
     if (state.view) {
       state.view->textChanged(0);
@@ -1258,7 +1397,7 @@ QWidget* TEdit::makeWidget(QWidget* parentWidget) {
   return w;
 }
 
-void TEdit::Insert(const std::string& text) {
+void TEdit::Insert(std::string_view text) {
   ViewState& s = d_->state;
   const std::size_t start = s.selStart();
   const std::size_t end = s.selEnd();
@@ -1371,7 +1510,7 @@ void TEdit::Cut() {
   if (s.selStart() == s.selEnd()) return;
   QGuiApplication::clipboard()->setText(unshown(s.shownText(s.selStart(), s.selEnd())));
   const std::size_t start = s.selStart();
-  s.replaceBytes(start, s.selEnd(), std::string_view());
+  s.replaceBytes(start, s.selEnd(), std::string_view(), ViewState::By::User);
   s.anchor = s.caret = start;
   if (s.view) s.view->sync(true);
 }
@@ -1380,7 +1519,14 @@ void TEdit::Paste() { insertClipboardText(QGuiApplication::clipboard()->text());
 
 void TEdit::insertClipboardText(const QString& text) {
   const QByteArray bytes = normalisedBreaks(text).toUtf8();
-  Insert(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  const std::size_t start = d_->state.selStart();
+  const std::string removed(d_->state.text.bytes().substr(start, d_->state.selEnd() - start));
+  const std::size_t changes = d_->state.changes;
+  Insert(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  // A paste is the user's own edit: Ctrl+Z takes it back.
+  if (d_->state.changes != changes)
+    d_->state.lastEdit = ViewState::UserEdit{
+        start, removed, d_->state.text.bytes().substr(start, d_->state.caret - start)};
   // Pasted text is in view at once, not at the next pass of the event loop.
   d_->sync();
 }

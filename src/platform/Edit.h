@@ -34,7 +34,7 @@ class TEdit : public TWindowsObject {
   // Replaces the selection (normally the caret at the end) by text and leaves the caret after
   // it. When the result would not fit the capacity, ENErrSpace runs inside this call and
   // nothing is inserted.
-  void Insert(const std::string& text);
+  void Insert(std::string_view text);
   int GetNumLines() const;
   // Length of the line with that index, without its line end; 0 for an index out of range.
   int GetLineLength(int lineIndex) const;

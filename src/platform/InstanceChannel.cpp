@@ -7,6 +7,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
@@ -175,6 +176,7 @@ bool handOver(const std::string& path, const std::vector<std::string>& addresses
 struct Server::Impl {
   QLocalServer server;
   Receiver received;
+  Arrival arrived;
 
   void take(QLocalSocket* socket) {
     if (peerUser(static_cast<int>(socket->socketDescriptor())) != static_cast<long>(::geteuid())) {
@@ -205,6 +207,10 @@ struct Server::Impl {
         addresses.emplace_back(item.constData() + 1, static_cast<std::size_t>(item.size() - 1));
       }
       buffer->clear();
+      if (!addresses.empty() && arrived && !arrived()) {
+        socket->abort();
+        return;
+      }
       socket->write(Reply.data(), static_cast<qint64>(Reply.size()));
       socket->flush();
       socket->disconnectFromServer();
@@ -219,9 +225,10 @@ struct Server::Impl {
 Server::Server() : d_(std::make_unique<Impl>()) {}
 Server::~Server() = default;
 
-bool Server::listen(const std::string& path, Receiver received) {
+bool Server::listen(const std::string& path, Receiver received, Arrival arrived) {
   if (path.empty()) return false;
   d_->received = std::move(received);
+  d_->arrived = std::move(arrived);
   const QString name = QString::fromLocal8Bit(path.data(), static_cast<qsizetype>(path.size()));
   d_->server.setSocketOptions(QLocalServer::NoOptions);
   if (!d_->server.listen(name)) {
@@ -247,6 +254,13 @@ void bringToFront(TWindowsObject* window) {
   widget = widget->window();
   if (widget->isMinimized()) widget->showNormal();
   widget->raise();
+  // While a dialog waits for its answer the frame cannot take the keyboard: the dialog does.
+  QWidget* modal = QApplication::activeModalWidget();
+  if (modal != nullptr && modal != widget) {
+    modal->raise();
+    modal->activateWindow();
+    return;
+  }
   widget->activateWindow();
 }
 

@@ -25,6 +25,11 @@ bool handOver(const std::string& path, const std::vector<std::string>& addresses
 class Server {
  public:
   using Receiver = std::function<void(std::vector<std::string>)>;
+  // Called as each batch of addresses arrives, from whatever event loop runs (also inside a
+  // fetch or a dialog), before the batch is confirmed: false refuses it unanswered, so the
+  // later start runs a program of its own instead of handing its addresses to one on its way
+  // out.
+  using Arrival = std::function<bool()>;
   Server();
   ~Server();
   Server(const Server&) = delete;
@@ -33,8 +38,10 @@ class Server {
   // Takes the socket at path, removing one that a crashed program left behind. False when
   // another program answers there or the socket cannot be made. received gets each batch
   // of addresses from the event loop once no window handler, dialog or socket call is under
-  // way, so an address never lands in the middle of another action.
-  bool listen(const std::string& path, Receiver received);
+  // way, so an address never lands in the middle of another action; the batch is confirmed
+  // to its sender at once. An empty batch (another program asking whether this one is
+  // alive) is always answered.
+  bool listen(const std::string& path, Receiver received, Arrival arrived = {});
 
  private:
   struct Impl;

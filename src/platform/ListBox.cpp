@@ -13,6 +13,7 @@
 #include "app/AppState.h"
 #include "platform/TextCut.h"
 #include "platform/Window.h"
+#include "platform/ShownText.h"
 #include "platform/WindowSupport.h"
 
 namespace {
@@ -28,7 +29,7 @@ class EntryModel : public QAbstractListModel {
   QVariant data(const QModelIndex& index, int role) const override {
     if (!index.isValid() || index.row() >= shown_) return {};
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-      return decodeServerText(entries_[static_cast<std::size_t>(index.row())]);
+      return shownServerText(entries_[static_cast<std::size_t>(index.row())]);
     return {};
   }
 

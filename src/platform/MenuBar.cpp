@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include "platform/ShownText.h"
 #include "platform/WindowSupport.h"
 #include "resources/Resources.h"
 
@@ -101,7 +102,7 @@ void MenuBar::setChildList(const std::vector<std::string>& titles, int active,
   for (std::size_t i = 0; i < titles.size(); ++i) {
     // "&1 Title" .. "&9 Title" give the first nine a mnemonic, as MDI window lists do; the
     // title's own '&' must not become one.
-    QString title = decodeServerText(titles[i]);
+    QString title = shownServerText(titles[i]);
     title.replace(QLatin1Char('&'), QLatin1String("&&"));
     const QString text = i < 9 ? QStringLiteral("&%1 %2").arg(i + 1).arg(title)
                                : QStringLiteral("%1 %2").arg(i + 1).arg(title);

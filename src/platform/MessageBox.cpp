@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "app/AppState.h"
+#include "platform/ShownText.h"
 #include "platform/Window.h"
 #include "platform/WindowSupport.h"
 
@@ -12,9 +13,10 @@ int MessageBox(TWindowsObject* owner, const std::string& text, const std::string
                unsigned style) {
   QWidget* parent = owner ? owner->HWindow() : nullptr;
   const bool yesNo = (style & MB_YESNO) == MB_YESNO;
-  // The text may carry a server's bytes (a login name): decoded as every server text is.
+  // The text may carry a server's bytes (a login name): decoded as every server text is. The
+  // caption, a title, may be a path from a selector: shown as titles are.
   QMessageBox box(yesNo ? QMessageBox::Question : QMessageBox::Information,
-                  decodeServerText(caption), decodeServerText(text),
+                  shownServerText(caption), decodeServerText(text),
                   yesNo ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok, parent);
   // Server texts may contain '<': never let Qt guess rich text.
   box.setTextFormat(Qt::PlainText);

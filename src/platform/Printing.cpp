@@ -9,11 +9,33 @@
 #include <QPrinter>
 #include <algorithm>
 
+#include "platform/ShownText.h"
 #include "platform/Window.h"
 #include "platform/WindowSupport.h"
 
 namespace {
 constexpr double PrinterFontPoints = 10.0;
+
+QFont printerFont() {
+  QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  font.setPointSizeF(PrinterFontPoints);
+  return font;
+}
+
+// Device positions count from the corner of the printable area, as a printer's own device
+// units do, so x = 0 is not lost in the margin that no printer reaches.
+void setUpDevice(QPrinter& printer) {
+  printer.setResolution(PrinterDpi);
+  printer.setFullPage(false);
+}
+
+int columnsOf(QPrinter& printer) {
+  setUpDevice(printer);
+  const QFontMetricsF metrics(printerFont(), &printer);
+  const qreal advance = metrics.horizontalAdvance(QLatin1Char('M'));
+  if (advance <= 0) return 0;
+  return std::max(1, static_cast<int>(printer.width() / advance));
+}
 }  // namespace
 
 struct TPrinterDC::Impl {
@@ -28,14 +50,9 @@ struct TPrinterDC::Impl {
   bool writesFile() const { return !printer->outputFileName().isEmpty(); }
 
   bool begin() {
-    printer->setResolution(PrinterDpi);
-    // Device positions count from the corner of the printable area, as a printer's own
-    // device units do, so x = 0 is not lost in the margin that no printer reaches.
-    printer->setFullPage(false);
+    setUpDevice(*printer);
     if (!painter.begin(printer.get())) return false;
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSizeF(PrinterFontPoints);
-    painter.setFont(font);
+    painter.setFont(printerFont());
     painter.setPen(Qt::black);
     sheetOwed = false;
     jobHasSheet = true;
@@ -97,12 +114,24 @@ int TextOut(TPrinterDC* dc, int x, int y, const std::string& text, int count) {
   if (!d.useSheet()) return 0;
   const std::size_t n = std::min(text.size(), static_cast<std::size_t>(count));
   const QFontMetricsF metrics(d.painter.font(), d.printer.get());
-  d.painter.drawText(QPointF(x, y + metrics.ascent()),
-                     decodeServerText(std::string_view(text).substr(0, n)));
+  // Shown on paper as in the view: control and direction characters as their marks.
+  QString shown = decodeServerText(std::string_view(text).substr(0, n));
+  showInvisibles(shown, true);
+  d.painter.drawText(QPointF(x, y + metrics.ascent()), shown);
   return 1;
 }
 
 void DeleteDC(std::unique_ptr<TPrinterDC>& dc) { dc.reset(); }
+
+int PrintableColumns(const TPrinterDC* dc) {
+  if (dc == nullptr) return 0;
+  return columnsOf(*dc->d_->printer);
+}
+
+int DefaultPrintableColumns() {
+  QPrinter printer(QPrinter::HighResolution);
+  return columnsOf(printer);
+}
 
 int PrintDlg(PRINTDLG& pd) {
   auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
@@ -120,6 +149,13 @@ int PrintDlg(PRINTDLG& pd) {
     // Qt's page numbers start at 1; a document shorter than a page offers page 1 alone.
     const int minPage = std::max(1, pd.nMinPage);
     dialog.setMinMax(minPage, std::max(minPage, pd.nMaxPage));
+    // The print command prints all, the selection, or one run of pages: a list of page
+    // ranges would print only its first and last page's span, and the current page means
+    // nothing in a document view. Neither is offered.
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    for (const char* name : {"pagesRadioButton", "pagesLineEdit"}) {
+      if (auto* w = dialog.findChild<QWidget*>(QString::fromLatin1(name))) w->hide();
+    }
     dialog.setPrintRange(QAbstractPrintDialog::AllPages);
     if (dialog.exec() == QDialog::Accepted) result = 1;
   }

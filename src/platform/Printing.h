@@ -46,6 +46,7 @@ class TPrinterDC {
  private:
   friend int Escape(TPrinterDC* dc, int escape);
   friend int TextOut(TPrinterDC* dc, int x, int y, const std::string& text, int count);
+  friend int PrintableColumns(const TPrinterDC* dc);
   struct Impl;
   std::unique_ptr<Impl> d_;
 };
@@ -80,3 +81,9 @@ int Escape(TPrinterDC* dc, int escape);
 int TextOut(TPrinterDC* dc, int x, int y, const std::string& text, int count);
 // Releases the device context (and with it the printer settings of the dialog).
 void DeleteDC(std::unique_ptr<TPrinterDC>& dc);
+
+// Characters of the printer's font that fit across the printable width of its page (0 for
+// no device context): text drawn at x = 0 longer than that is lost past the page's edge.
+int PrintableColumns(const TPrinterDC* dc);
+// The same for the default printer and paper, before the print dialog has chosen any.
+int DefaultPrintableColumns();

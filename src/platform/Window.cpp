@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "platform/Window.h"
+#include "platform/ShownText.h"
 #include "platform/WindowSupport.h"
 
 struct TWindow::Impl {
@@ -50,12 +51,12 @@ QWidget* TWindow::makeWidget(QWidget* parentWidget) {
   if (frame != nullptr && area == nullptr) return nullptr;
 
   auto* client = new QWidget(area != nullptr ? nullptr : parentWidget);
-  client->setAccessibleName(decodeServerText(Title));
+  client->setAccessibleName(shownServerText(Title));
   if (area != nullptr) {
     auto* sub = new QMdiSubWindow;
     sub->setWidget(client);
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
-    sub->setWindowTitle(decodeServerText(Title));
+    sub->setWindowTitle(shownServerText(Title));
     area->addSubWindow(sub);
     d_->sub = sub;
     d_->closeHook = hookEvent(sub, QEvent::Close, [this](QEvent* e) {
@@ -68,7 +69,7 @@ QWidget* TWindow::makeWidget(QWidget* parentWidget) {
       return true;
     });
   } else {
-    client->setWindowTitle(decodeServerText(Title));
+    client->setWindowTitle(shownServerText(Title));
   }
   d_->sizeHook = hookEvent(client, QEvent::Resize, [this](QEvent*) {
     if (!isDestroying()) {

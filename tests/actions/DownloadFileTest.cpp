@@ -49,6 +49,59 @@ TEST_F(FilesTest, DownloadReplacesChosenFileOnlyWhenCommitted) {
   EXPECT_EQ(entriesIn(dir), 1);
 }
 
+// Sets the umask for as long as it lives.
+class ScopedUmask {
+ public:
+  explicit ScopedUmask(mode_t mask) : saved_(::umask(mask)) {}
+  ~ScopedUmask() { ::umask(saved_); }
+  ScopedUmask(const ScopedUmask&) = delete;
+  ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+ private:
+  mode_t saved_;
+};
+
+mode_t permissionsOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 07777;
+}
+
+TEST_F(FilesTest, ReplacedFileKeepsItsPermissionsAndNewFileGetsTheUmasksOwn) {
+  const struct {
+    const char* name;
+    int existing;  // mode of the file already there, or -1 for none
+    mode_t umask;
+    mode_t expected;
+  } cases[] = {
+      {"private file replaced", 0600, 022, 0600},
+      {"group-readable file replaced", 0640, 022, 0640},
+      {"executable kept executable", 0755, 022, 0755},
+      {"world-writable file stays so, the user made it", 0666, 022, 0666},
+      {"replaced under a strict umask", 0644, 077, 0644},
+      {"set-user-ID is not carried over", 04755, 022, 0755},
+      {"new file, usual umask", -1, 022, 0644},
+      {"new file, strict umask", -1, 077, 0600},
+      {"new file, open umask", -1, 0, 0666},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string chosen = path(("file" + std::to_string(n++) + ".bin").c_str());
+    if (c.existing >= 0) {
+      std::ofstream(chosen) << "old";
+      ASSERT_EQ(::chmod(chosen.c_str(), static_cast<mode_t>(c.existing)), 0);
+    }
+    ScopedUmask mask(c.umask);
+    auto dl = DownloadFile::create(chosen);
+    ASSERT_TRUE(dl.has_value());
+    std::fputs("new", dl->file());
+    ASSERT_TRUE(dl->commit());
+    EXPECT_EQ(readFile(chosen), "new");
+    EXPECT_EQ(permissionsOf(chosen), c.expected);
+  }
+}
+
 TEST_F(FilesTest, DownloadCannotStartInMissingDirectory) {
   EXPECT_FALSE(DownloadFile::create(path("missing/file.bin")).has_value());
 }

@@ -48,7 +48,8 @@ TEST_F(Queries, SearchSendsSelectorTabWordsAndListsTheResult) {
 }
 
 // What the user pastes or types reaches the server as one request line: a pasted text ends
-// at its first line end, a TAB in search words is the blank the field shows, and the field
+// at its first line end (a CSO server would run the rest as further commands), a TAB in
+// search words is the blank the field shows, typed text goes exactly as typed, and the field
 // takes no more bytes than the request carries.
 TEST_F(Queries, RequestLinesCarryWhatTheFieldShowedAndNoLineEnd) {
   std::string e129;
@@ -63,16 +64,26 @@ TEST_F(Queries, RequestLinesCarryWhatTheFieldShowedAndNoLineEnd) {
       {"search, pasted lines", '7', modal::paste("alpha\tbeta\r\ngamma", ""), "alpha beta",
        "/search\talpha beta\r\n"},
       {"search, pasted LF lines", '7', modal::paste("one\ntwo\n", ""), "one", "/search\tone\r\n"},
+      {"search, pasted lone CR", '7', modal::paste("one\rtwo", ""), "one", "/search\tone\r\n"},
+      {"search, pasted line end first", '7', modal::paste("\r\nlater", ""), "", "/search\t\r\n"},
+      {"search, pasted TABs", '7', modal::paste("a\tb\tc", ""), "a b c", "/search\ta b c\r\n"},
+      {"search, typed blanks", '7', modal::type("  two  words ", ""), "  two  words ",
+       "/search\t  two  words \r\n"},
       {"search, typed letters beyond ASCII", '7', modal::type(" caf\xc3\xa9 ", ""), " caf\xc3\xa9 ",
        "/search\t caf\xc3\xa9 \r\n"},
       {"search, 259 bytes at most", '7', modal::type(e129 + "\xc3\xa9x", ""), e129 + "x",
        "/search\t" + e129 + "x\r\n"},
       {"CSO, pasted lines", '2', modal::paste("alpha\tbeta\r\ngamma", ""), "alpha\tbeta",
        "query alpha\tbeta return all \n"},
+      {"CSO, pasted LF", '2', modal::paste("ada\nquit\n", ""), "ada", "query ada return all \n"},
+      {"CSO, pasted lone CR", '2', modal::paste("ada\rquit", ""), "ada", "query ada return all \n"},
+      {"CSO, typed blanks", '2', modal::type(" ada  lovelace ", ""), " ada  lovelace ",
+       "query  ada  lovelace  return all \n"},
       {"CSO, typed letters beyond ASCII", '2', modal::type("M\xc3\xbcller", ""), "M\xc3\xbcller",
        "query M\xc3\xbcller return all \n"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     ItemServer item(Script(c.type == '7' ? "0Found\t/f\th\t70\r\n" : "200:Ok.\r\n"));
     ASSERT_TRUE(item.ok());
     std::string shown;
@@ -82,9 +93,9 @@ TEST_F(Queries, RequestLinesCarryWhatTheFieldShowedAndNoLineEnd) {
       return modal::press("OK")(dialog);
     }});
     openEntry("[?] Query", record(c.type, "/search", item));
-    ASSERT_EQ(answers.seen().size(), 1u) << c.name;
-    EXPECT_EQ(shown, c.shown) << c.name;
-    EXPECT_EQ(item.server.request(), c.request) << c.name;
+    ASSERT_EQ(answers.seen().size(), 1u);
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(item.server.request(), c.request);
   }
 }
 

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCryptographicHash>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -80,6 +82,35 @@ TEST_F(Retrieval, ProposesWorkingDirectoryWithSelectorsLastComponent) {
   EXPECT_EQ(item.server.connections(), 0u) << "a cancelled save connects nowhere";
 }
 
+TEST_F(Retrieval, SavedNameKeepsTheSelectorsBytes) {
+  // File names are bytes: the proposal shows them as the list shows names, and the file is
+  // saved under exactly the selector's bytes.
+  const struct {
+    const char* name;
+    std::string selector;
+    std::string shown;  // the proposed name as the dialog shows it, in UTF-8
+    std::string saved;  // the name on disk
+  } cases[] = {
+      {"Latin-1", "/pub/caf\xe9.zip", "caf\xc3\xa9.zip", "caf\xe9.zip"},
+      {"UTF-8", "/pub/na\xc3\xafve.zip", "na\xc3\xafve.zip", "na\xc3\xafve.zip"},
+      {"Latin-1 after a backslash", "\\dos\\\xc4rger.exe", "\xc3\x84rger.exe", "\xc4rger.exe"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ItemServer item{Script("payload")};
+    ASSERT_TRUE(item.ok());
+    modal::Answers answers({modal::press("Save"), modal::press("OK")});
+    openEntry("[B] File", record('9', c.selector, item));
+    ASSERT_EQ(answers.seen().size(), 2u);
+    EXPECT_EQ(answers.seen()[0].field, workPath(c.shown)) << "proposed path";
+    EXPECT_EQ(answers.seen()[1].text, "Binary file retrieval complete!");
+    EXPECT_EQ(app().MEMSVNM, workPath(c.saved));
+    EXPECT_EQ(readFile(workPath(c.saved)), "payload");
+    EXPECT_EQ(workFiles(), (std::vector<std::string>{c.saved}));
+    fs::remove(workPath(c.saved));
+  }
+}
+
 TEST_F(Retrieval, ResetMidTransferKeepsExistingFileAndLeavesNoPartialOne) {
   ItemServer item{Script(std::string(50'000, 'B')).resetAtEnd()};
   ASSERT_TRUE(item.ok());
@@ -112,6 +143,31 @@ TEST_F(Retrieval, FailedConnectionReportsAndWritesNothing) {
   EXPECT_FALSE(fs::exists(chosen));
   EXPECT_TRUE(workFiles().empty());
 }
+
+// A disk that fills up after `bytes`: files this process writes cannot grow past that size
+// while it lives (writes past it fail with EFBIG instead of raising SIGXFSZ).
+class FullDiskAfter {
+ public:
+  explicit FullDiskAfter(rlim_t bytes) {
+    savedHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    rlimit limited = saved_;
+    limited.rlim_cur = bytes;
+    ok_ = ::setrlimit(RLIMIT_FSIZE, &limited) == 0;
+  }
+  ~FullDiskAfter() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, savedHandler_);
+  }
+  FullDiskAfter(const FullDiskAfter&) = delete;
+  FullDiskAfter& operator=(const FullDiskAfter&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  rlimit saved_{};
+  void (*savedHandler_)(int) = SIG_DFL;
+  bool ok_ = false;
+};
 
 class Images : public Retrieval {
  protected:
@@ -176,6 +232,60 @@ TEST_F(Images, UnsafeNamesWriteNothingAndStartNoViewer) {
   EXPECT_EQ(none.seen().size(), 0u);
   EXPECT_FALSE(viewer.wasStarted());
   EXPECT_EQ(app().DELEFILE, 0);
+}
+
+// Where a full disk shows: blocks that no longer fit fail as they are written; a small file
+// waits in the stream's buffer, and only its close finds the disk full.
+struct FullDiskCase {
+  const char* name;
+  std::size_t size;  // bytes of the file sent
+  rlim_t room;       // bytes the disk takes
+};
+constexpr FullDiskCase FullDiskCases[] = {
+    {"a write fails", 200'000, 16'384},
+    {"the close fails", 300, 100},
+};
+
+TEST_F(Images, FullDiskEndsTheTransferWithAMessageAndStartsNoViewer) {
+  for (const FullDiskCase& c : FullDiskCases) {
+    SCOPED_TRACE(c.name);
+    ItemServer item{Script("GIF89a" + binaryData(c.size - 6))};
+    ASSERT_TRUE(item.ok());
+    modal::Answers answers({modal::press("OK")});
+    {
+      FullDiskAfter full(c.room);
+      ASSERT_TRUE(full.ok());
+      openEntry("[G] Picture", record('G', "/big.gif", item));
+    }
+    ASSERT_EQ(answers.seen().size(), 1u);
+    EXPECT_EQ(answers.seen()[0].text, "Couldn't save file");
+    EXPECT_EQ(answers.seen()[0].caption, "Sorry!");
+    EXPECT_TRUE(workFiles().empty()) << "the cut-short image is removed";
+    EXPECT_FALSE(viewer.wasStarted());
+    EXPECT_EQ(app().ITEMFLAG, '1');
+    EXPECT_EQ(status(), "");
+  }
+}
+
+TEST_F(Retrieval, FullDiskDuringADownloadKeepsTheOldFileAndSaysSo) {
+  const std::string chosen = workPath("kept.bin");
+  for (const FullDiskCase& c : FullDiskCases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(chosen) << "the user's own file";
+    ItemServer item{Script(binaryData(c.size))};
+    ASSERT_TRUE(item.ok());
+    modal::Answers answers({modal::chooseFile(chosen), modal::press("Yes"), modal::press("OK")});
+    {
+      FullDiskAfter full(c.room);
+      ASSERT_TRUE(full.ok());
+      openEntry("[B] File", record('9', "/file.bin", item));
+    }
+    ASSERT_EQ(answers.seen().size(), 3u);
+    EXPECT_EQ(answers.seen()[2].text, "Couldn't save file");
+    EXPECT_EQ(answers.seen()[2].caption, "Sorry!");
+    EXPECT_EQ(readFile(chosen), "the user's own file");
+    EXPECT_EQ(workFiles(), (std::vector<std::string>{"kept.bin"}));
+  }
 }
 
 TEST_F(Images, ViewerThatCannotStartIsReported) {

@@ -24,6 +24,14 @@ TEST(TelnetArguments, PassesPortOnlyWhenItNamesOne) {
       {"option as port", "-x", std::nullopt},
       {"letters in port", "2a", std::nullopt},
       {"blank in port", "2 3", std::nullopt},
+      {"highest port", "65535", Args{"host.example", "65535"}},
+      {"lowest port", "1", Args{"host.example", "1"}},
+      {"one past the highest", "65536", std::nullopt},
+      {"six digits whose first five are a port", "700001", std::nullopt},
+      {"twenty digits", "12345678901234567890", std::nullopt},
+      {"leading zero past the highest", "0700001", std::nullopt},
+      {"trailing blank", "23 ", std::nullopt},
+      {"sign", "+23", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(telnetArguments("host.example", c.port), c.args) << c.name;
 }

@@ -29,6 +29,7 @@ TEST_F(Telnet, StartsTerminalWithHostAndPortWhenItNamesOne) {
       {"port 023", '8', "023", {"-e", "telnet", "bbs.example"}},
       {"empty port", '8', "", {"-e", "telnet", "bbs.example"}},
       {"tn3270", 'T', "23", {"-e", "tn3270", "bbs.example", "23"}},
+      {"five-digit port", '8', "65535", {"-e", "telnet", "bbs.example", "65535"}},
       {"lower-case tn3270", 't', "0", {"-e", "tn3270", "bbs.example"}},
   };
   int n = 0;
@@ -67,6 +68,12 @@ TEST_F(Telnet, HostileHostOrMissingProgramStartsNothing) {
       {"blank in host", "8\t\ta b\t23"},
       {"empty host", "8\t\t\t23"},
       {"option as port", "8\t\thost\t-x"},
+      // The whole port field counts, not the five characters a Gopher request keeps.
+      {"twenty-digit port", "8\t\thost\t12345678901234567890"},
+      {"six-digit port", "8\t\thost\t700001"},
+      {"port past the highest", "8\t\thost\t65536"},
+      {"tn3270 six-digit port", "T\t\thost\t700001"},
+      {"port with further field", "8\t\thost\t23x\t+"},
   };
   for (const auto& c : cases) {
     modal::Answers answers({modal::press("OK")});

@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "actions/RecordingProgram.h"
 #include "app/CommandLine.h"
 #include "app/TCMDLGApp.h"
 #include "app/WinMain.h"
 #include "browser/BrowserFixture.h"
+#include "support/Files.h"
 #include "support/Gophernicus.h"
 #include "support/Modal.h"
 #include "support/ScopedEnv.h"
@@ -77,6 +79,19 @@ TEST_F(OpenUrls, EachAddressOpensTheItemItNamesInOrder) {
   EXPECT_TRUE(none.seen().empty());
 }
 
+TEST_F(OpenUrls, AnIpv6LiteralAndEscapedSelectorReachTheServer) {
+  ScriptedServer srv(Script("over six\r\n.\r\n"), ScriptedServer::IPv6);
+  if (!srv.ok()) GTEST_SKIP() << "no IPv6 loopback here";
+  modal::Answers none({});
+  open({"gopher://[::1]:" + srv.portText() + "/0/notes/a%20b%2B%C3%A9.txt"});
+  EXPECT_EQ(srv.request(), "/notes/a b+\xC3\xA9.txt\r\n");
+  ASSERT_EQ(browsers().size(), 1u);
+  EXPECT_EQ(browsers()[0]->Title, "a b+\xC3\xA9.txt");
+  ASSERT_NE(browsers()[0]->FileBox, nullptr);
+  EXPECT_EQ(browsers()[0]->FileBox->GetLine(0, 200), "over six");
+  EXPECT_TRUE(none.seen().empty());
+}
+
 TEST_F(OpenUrls, SearchWordsInTheAddressAreSentWithoutAsking) {
   const struct {
     const char* name;
@@ -99,6 +114,81 @@ TEST_F(OpenUrls, SearchWordsInTheAddressAreSentWithoutAsking) {
     EXPECT_EQ(answers.seen().size(), c.dialogs);
     EXPECT_EQ(srv.request(), c.request);
     EXPECT_EQ(browsers().size(), before + 1);
+  }
+}
+
+// The types that open no window of their own: an address of one does what opening the same
+// menu entry does, with the item fetched from the real server.
+TEST_F(OpenUrls, EveryOtherItemTypeActsAsItsMenuEntryDoes) {
+  Gophernicus hole;
+  ASSERT_TRUE(hole.start()) << hole.error();
+  QTemporaryDir work, programs;
+  ASSERT_TRUE(work.isValid() && programs.isValid());
+  const std::string workPath = work.path().toStdString();
+  app().GOPHWKDR = workPath;
+  app().IMAGFLNM = "tempCV";
+  const std::string base = "gopher://127.0.0.1:" + hole.portText();
+  const std::string binary = readFile(Gophernicus::sourceDir() + "/data.bin");
+  const std::string picture = readFile(Gophernicus::sourceDir() + "/pixel.gif");
+  ASSERT_FALSE(binary.empty() || picture.empty());
+
+  enum class Effect { Saved, Viewed, Terminal, Refused };
+  const struct {
+    const char* name;
+    std::string address;
+    Effect effect;
+    std::vector<std::string> texts;  // the message boxes, in order
+    std::vector<std::string> args;   // a started program's arguments
+  } cases[] = {
+      {"binary file saved where the user says", base + "/9/data.bin", Effect::Saved,
+       {"Binary file retrieval complete!"}, {}},
+      {"other binary type", base + "/5/data.bin", Effect::Saved, {"Binary file retrieval complete!"}, {}},
+      {"GIF image to the viewer", base + "/g/pixel.gif", Effect::Viewed, {}, {}},
+      {"image to the viewer", base + "/I/pixel.gif", Effect::Viewed, {}, {}},
+      {"telnet session with the address's port", "gopher://bbs.example:2323/8", Effect::Terminal, {},
+       {"-e", "telnet", "bbs.example", "2323"}},
+      {"telnet login name from the selector", "gopher://bbs.example:23/8guest", Effect::Terminal,
+       {"When connected, log in as guest\r\n"}, {"-e", "telnet", "bbs.example", "23"}},
+      {"tn3270 session", "gopher://[::1]:23/T", Effect::Terminal, {}, {"-e", "tn3270", "::1", "23"}},
+      {"error item", base + "/3/broken", Effect::Refused, {"not available"}, {}},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingProgram program(programs.path().toStdString(), "program" + std::to_string(n++));
+    app().GOPHGRPH = program.path();
+    app().GOPHTELN = program.path() + " -e telnet";
+    app().GOPHT327 = program.path() + " -e tn3270";
+    const std::string saved = workPath + "/saved" + std::to_string(n) + ".bin";
+    std::vector<modal::Action> actions;
+    if (c.effect == Effect::Saved) actions.push_back(modal::chooseFile(saved));
+    for (std::size_t i = 0; i < c.texts.size(); ++i) actions.push_back(modal::press("OK"));
+    modal::Answers answers(actions);
+    const std::size_t before = browsers().size();
+
+    open({c.address});
+
+    EXPECT_EQ(browsers().size(), before) << "no window of its own";
+    std::vector<std::string> texts;
+    for (const auto& seen : answers.seen())
+      if (seen.buttons == std::vector<std::string>{"OK"}) texts.push_back(seen.text);
+    EXPECT_EQ(texts, c.texts);
+    EXPECT_EQ(answers.unexpected(), 0u);
+    switch (c.effect) {
+      case Effect::Saved:
+        EXPECT_EQ(readFile(saved), binary);
+        break;
+      case Effect::Viewed:
+        EXPECT_EQ(readFile(app().GRPHTEMP), picture);
+        EXPECT_EQ(program.waitForArguments(), std::vector<std::string>{app().GRPHTEMP});
+        break;
+      case Effect::Terminal:
+        EXPECT_EQ(program.waitForArguments(), c.args);
+        break;
+      case Effect::Refused:
+        EXPECT_FALSE(program.wasStarted());
+        break;
+    }
   }
 }
 

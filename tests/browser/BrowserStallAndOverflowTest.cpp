@@ -135,6 +135,45 @@ TEST_F(BrowserWithWorkDir, OverflowSavedToAFileHoldsTheViewThenTheRestInOrder) {
   EXPECT_EQ(app().COUNFILE, 1);
 }
 
+TEST_F(BrowserWithWorkDir, OverflowFileGetsExactlyTheDocumentWhereverTheViewFillsUp) {
+  // Lines of L characters: each reaches the view as its text, then CR LF.
+  constexpr std::size_t L = 8;
+  constexpr std::size_t k = 3;
+  std::string document;
+  for (int i = 0; i < 12; ++i) {
+    char line[16];
+    std::snprintf(line, sizeof line, "line%04d", i);
+    document += std::string(line) + "\r\n";
+  }
+  const struct {
+    const char* name;
+    std::size_t capacity;
+    std::size_t shown;  // bytes the view keeps
+  } cases[] = {
+      {"full at a line's start", k * (L + 2), k * (L + 2)},
+      {"a line's text does not fit", k * (L + 2) + L - 1, k * (L + 2)},
+      {"full after a line's text, before its line end", k * (L + 2) + L, k * (L + 2) + L},
+      {"room for half a line end", k * (L + 2) + L + 1, k * (L + 2) + L},
+      {"full after a line end", k * (L + 2) + L + 2, (k + 1) * (L + 2)},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedServer srv(ScriptedServer::Script(document + ".\r\n"));
+    ASSERT_TRUE(srv.ok());
+    app().platform.editCapacity = static_cast<int>(c.capacity);
+    const std::string file = path(("overflow" + std::to_string(n++) + ".txt").c_str());
+    modal::Answers answers({modal::press("Yes"), modal::chooseFile(file)});
+    TLBoxConnect* w = open('0', srv.host(), srv.portText(), "doc\r\n");
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->FileBox, nullptr);
+    EXPECT_EQ(answers.used(), 2u);
+    EXPECT_EQ(answers.unexpected(), 0u);
+    EXPECT_EQ(w->FileBox->GetText(), document.substr(0, c.shown));
+    EXPECT_EQ(readFile(file), document);
+  }
+}
+
 TEST_F(BrowserWithWorkDir, OverflowDeclinedWritesNothingAndStillReadsTheReplyToItsEnd) {
   const int lines = 30;
   const std::string document = numberedLines(lines, "line");

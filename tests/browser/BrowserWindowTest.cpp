@@ -176,7 +176,7 @@ TEST_F(BrowserFixture, CsoAnswersShowMessagesAndFramedEntries) {
   }
 }
 
-TEST_F(BrowserFixture, MenuKeepsRecordsPastTheListLimit) {
+TEST_F(BrowserFixture, MenuKeepsNoRecordsPastTheListLimit) {
   std::string menu;
   for (int i = 0; i < 5; ++i) {
     menu += "0Doc " + std::to_string(i) + "\t/d" + std::to_string(i) + "\texample.org\t70\r\n";
@@ -188,9 +188,9 @@ TEST_F(BrowserFixture, MenuKeepsRecordsPastTheListLimit) {
   TLBoxConnect* w = open('1', srv.host(), srv.portText(), "\r\n");
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(entries(w), (std::vector<std::string>{"[F] Doc 0", "[F] Doc 1", "[F] Doc 2"}));
-  const std::vector<std::string> sites = records(w);
-  ASSERT_EQ(sites.size(), 5u);
-  EXPECT_EQ(sites[4], "0\t/d4\texample.org\t70");
+  // Only the listed entries have records, in list order: no one can see or open the rest.
+  EXPECT_EQ(records(w), (std::vector<std::string>{"0\t/d0\texample.org\t70", "0\t/d1\texample.org\t70",
+                                                  "0\t/d2\texample.org\t70"}));
   EXPECT_EQ(w->BoxType, '1');
   EXPECT_EQ(app().COUNLIST, 1);
 }

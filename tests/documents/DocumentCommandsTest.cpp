@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <filesystem>
@@ -308,6 +309,44 @@ TEST_F(DocumentCommands, PrintOffersThePagesAndPrintsTheChosenOnes) {
     EXPECT_EQ(pdfPages(pdf()), c.pages);
     closeByUser(w);
   }
+}
+
+// The text on the pages of a PDF file, as poppler's pdftotext reads it.
+std::string pdfText(const std::string& path) {
+  QProcess extract;
+  extract.start(QStringLiteral("pdftotext"), {QString::fromStdString(path), QStringLiteral("-")});
+  if (!extract.waitForFinished(60'000) || extract.exitCode() != 0) return "(pdftotext failed)";
+  return extract.readAllStandardOutput().toStdString();
+}
+
+TEST_F(DocumentCommands, EveryCharacterOfALongLineReachesThePaper) {
+  // 255 characters in an order that shows any one missing or out of place.
+  std::string longLine;
+  for (int i = 0; longLine.size() < 255; ++i) longLine += "<" + std::to_string(i) + ">";
+  longLine.resize(255);
+  TLBoxConnect* w = textWindow("before\r\n" + longLine + "\r\nafter\r\n");
+  ASSERT_NE(w, nullptr);
+  modal::Answers answers({printToPdf({1, QPrinter::AllPages})});
+  frame->Command(cmd::Print);
+  ASSERT_EQ(answers.used(), 1u);
+  const std::string text = pdfText(pdf());
+  std::vector<std::string> printed;
+  std::size_t from = 0;
+  while (from < text.size()) {
+    const std::size_t end = text.find_first_of("\n\f", from);
+    const std::string line = text.substr(from, end == std::string::npos ? std::string::npos : end - from);
+    if (!line.empty()) printed.push_back(line);
+    if (end == std::string::npos) break;
+    from = end + 1;
+  }
+  // The long line comes out over several printed lines, which together are the line.
+  ASSERT_GE(printed.size(), 4u) << text;
+  EXPECT_EQ(printed.front(), "before");
+  EXPECT_EQ(printed.back(), "after");
+  std::string joined;
+  for (std::size_t i = 1; i + 1 < printed.size(); ++i) joined += printed[i];
+  EXPECT_EQ(joined, longLine);
+  EXPECT_EQ(pdfPages(pdf()), 1);
 }
 
 TEST_F(DocumentCommands, PrintsASelectionAndCancelPrintsNothing) {

@@ -12,6 +12,7 @@
 #include "documents/Overflow.h"
 #include "platform/Edit.h"
 #include "support/Files.h"
+#include "support/Modal.h"
 
 namespace {
 
@@ -129,6 +130,32 @@ TEST_F(Overflow, UnwritableFileKeepsEveryByteInMemSaveAndFinalFlushReportsIt) {
   std::filesystem::create_directory(dir.filePath("missing").toStdString());
   EXPECT_TRUE(finalFlush());
   EXPECT_EQ(readFile(app().MEMSVNM), sent);
+}
+
+TEST_F(Overflow, UnwritableFileKeepsOnlyABoundedAmountAndSaysSoOnce) {
+  app().MEMOUT = 1;
+  app().SAVEDS = 1;
+  app().MEMSVNM = dir.filePath("missing/overflow.txt").toStdString();
+  SavingEdit view;
+  modal::Answers answers({modal::press("OK")});
+  const std::string piece(1000, 'x');
+  std::size_t sent = 0;
+  while (sent <= overflow::PendingMax + 10 * piece.size()) {
+    putOut(&view, piece);
+    sent += piece.size();
+    ASSERT_LE(app().MEMSAVE.size(), overflow::PendingMax + piece.size());
+  }
+  ASSERT_EQ(answers.seen().size(), 1u) << "told once, not once a piece";
+  EXPECT_EQ(answers.seen()[0].text, "Couldn't save file");
+  EXPECT_EQ(answers.seen()[0].caption, "Sorry!");
+  EXPECT_EQ(answers.unexpected(), 0u);
+  EXPECT_EQ(app().SAVEDS, 0) << "the rest of the document is dropped";
+  EXPECT_TRUE(app().MEMSAVE.empty());
+  // Once the file could be written again, nothing of the dropped text turns up in it.
+  std::filesystem::create_directory(dir.filePath("missing").toStdString());
+  putOut(&view, "later\r\n");
+  EXPECT_TRUE(finalFlush());
+  EXPECT_FALSE(std::filesystem::exists(app().MEMSVNM));
 }
 
 }  // namespace

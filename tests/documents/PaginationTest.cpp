@@ -9,6 +9,9 @@
 
 namespace {
 
+// Characters across an A4 page in the printer's 10-point font.
+constexpr int Columns = 97;
+
 std::vector<std::string> numberedLines(int count) {
   std::vector<std::string> lines;
   for (int i = 1; i <= count; ++i) lines.push_back("line" + std::to_string(i));
@@ -31,7 +34,7 @@ TEST(Pagination, OffersOnePageForShortDocumentsAndCountsStartedPages) {
 }
 
 TEST(Pagination, FillsFiftyNineLinesAPageFiftyUnitsApart) {
-  const auto pages = paginateDocument(numberedLines(60), 1, printPageRange(60).maxPage);
+  const auto pages = paginateDocument(numberedLines(60), 1, printPageRange(60).maxPage, Columns);
   ASSERT_EQ(pages.size(), 2u);
   ASSERT_EQ(pages[0].size(), 59u);
   EXPECT_EQ(pages[0].front(), (PrintLine{50, "line1"}));
@@ -43,15 +46,15 @@ TEST(Pagination, EmptyLinesTakePlacesButTheEmptyLastLineDoesNot) {
   // 59 lines of text and the empty line after the last line end: one full page.
   std::vector<std::string> lines = numberedLines(59);
   lines.emplace_back();
-  EXPECT_EQ(paginateDocument(lines, 1, printPageRange(60).maxPage).size(), 1u);
+  EXPECT_EQ(paginateDocument(lines, 1, printPageRange(60).maxPage, Columns).size(), 1u);
 
-  const auto pages = paginateDocument({"abc", "", "def", ""}, 1, 1);
+  const auto pages = paginateDocument({"abc", "", "def", ""}, 1, 1, Columns);
   EXPECT_EQ(pages, (std::vector<PrintPage>{{{50, "abc"}, {150, "def"}}}));
 
   // A page of nothing but empty lines is still a sheet of its own.
   std::vector<std::string> blankPage(59, "");
   blankPage.push_back("after");
-  const auto withBlank = paginateDocument(blankPage, 1, 2);
+  const auto withBlank = paginateDocument(blankPage, 1, 2, Columns);
   ASSERT_EQ(withBlank.size(), 2u);
   EXPECT_TRUE(withBlank[0].empty());
   EXPECT_EQ(withBlank[1], (PrintPage{{50, "after"}}));
@@ -60,26 +63,96 @@ TEST(Pagination, EmptyLinesTakePlacesButTheEmptyLastLineDoesNot) {
 TEST(Pagination, APageRangeSkipsEarlierPagesAndStopsAfterTheLast) {
   std::vector<std::string> lines = numberedLines(150);
   lines[69] = "";  // line 70 is empty and keeps its place
-  const auto pages = paginateDocument(lines, 2, 2);
+  const auto pages = paginateDocument(lines, 2, 2, Columns);
   ASSERT_EQ(pages.size(), 1u);
   ASSERT_EQ(pages[0].size(), 58u);
   EXPECT_EQ(pages[0].front(), (PrintLine{50, "line60"}));
   EXPECT_EQ(pages[0][10], (PrintLine{600, "line71"}));
   EXPECT_EQ(pages[0].back(), (PrintLine{2950, "line118"}));
 
-  const auto last = paginateDocument(numberedLines(150), 3, 3);
+  const auto last = paginateDocument(numberedLines(150), 3, 3, Columns);
   ASSERT_EQ(last.size(), 1u);
   EXPECT_EQ(last[0].front(), (PrintLine{50, "line119"}));
   EXPECT_EQ(last[0].back(), (PrintLine{32 * 50, "line150"}));
 
-  EXPECT_TRUE(paginateDocument(numberedLines(100), 3, 3).empty())
+  EXPECT_TRUE(paginateDocument(numberedLines(100), 3, 3, Columns).empty())
       << "a range past the end prints no blank sheet";
 }
 
-TEST(Pagination, PrintsALongLineWholeInItsPlace) {
-  const std::string longLine(400, 'x');
-  const auto pages = paginateDocument({"a", longLine, "b"}, 1, 1);
-  EXPECT_EQ(pages, (std::vector<PrintPage>{{{50, "a"}, {100, longLine}, {150, "b"}}}));
+TEST(Pagination, ALineWiderThanThePageGoesOnOverTheNextPrintedLines) {
+  const std::string longLine(250, 'x');
+  const auto pages = paginateDocument({"a", longLine, "b"}, 1, 1, Columns);
+  EXPECT_EQ(pages, (std::vector<PrintPage>{{{50, "a"},
+                                            {100, longLine.substr(0, 97)},
+                                            {150, longLine.substr(97, 97)},
+                                            {200, longLine.substr(194)},
+                                            {250, "b"}}}));
+  // Without a width, as before: each line in its one place.
+  EXPECT_EQ(paginateDocument({"a", longLine}, 1, 1, 0),
+            (std::vector<PrintPage>{{{50, "a"}, {100, longLine}}}));
+}
+
+TEST(Pagination, WrapsAtABlankNearTheEdgeAndKeepsEveryCharacter) {
+  const std::string utf8Row = [] {
+    std::string s;
+    for (int i = 0; i < 12; ++i) s += "\xc3\xa9";  // twelve times e acute, 24 bytes
+    return s;
+  }();
+  struct Case {
+    const char* name;
+    std::string line;
+    int columns;
+    std::vector<std::string> parts;
+  };
+  const std::vector<Case> cases = {
+      {"fits exactly", "abcdefghij", 10, {"abcdefghij"}},
+      {"one past the width", "abcdefghijk", 10, {"abcdefghij", "k"}},
+      {"blank near the edge", "aaaaaaaa bbbbb", 10, {"aaaaaaaa ", "bbbbb"}},
+      {"blank too far from the edge", "aa bbbbbbbbbbbb", 10, {"aa bbbbbbb", "bbbbb"}},
+      {"blank just past the edge", "aaaaaaaaaa bbb", 10, {"aaaaaaaaaa", " bbb"}},
+      {"UTF-8 counted in characters", utf8Row, 12, {utf8Row}},
+      {"UTF-8 cut between characters", utf8Row, 5,
+       {utf8Row.substr(0, 10), utf8Row.substr(10, 10), utf8Row.substr(20)}},
+      {"Latin-1 counted in bytes", std::string(12, '\xe9'), 5,
+       {std::string(5, '\xe9'), std::string(5, '\xe9'), std::string(2, '\xe9')}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> parts;
+    std::string joined;
+    for (const std::string_view part : printedLines(c.line, c.columns)) {
+      parts.emplace_back(part);
+      joined += part;
+    }
+    EXPECT_EQ(parts, c.parts);
+    EXPECT_EQ(joined, c.line) << "nothing of the line is lost";
+  }
+}
+
+TEST(Pagination, PagesCountPrintedLines) {
+  // Short lines paginate as they always did: 59 to a page.
+  const std::vector<std::string> shortLines = numberedLines(150);
+  EXPECT_EQ(printedLineCount(shortLines, Columns), 150);
+  EXPECT_EQ(printPageRange(printedLineCount(shortLines, Columns)), (PrintPageRange{1, 3}));
+  // 40 lines of 250 characters print as 120 lines: three pages, not one.
+  const std::vector<std::string> wide(40, std::string(250, 'w'));
+  EXPECT_EQ(printedLineCount(wide, Columns), 120);
+  EXPECT_EQ(printPageRange(printedLineCount(wide, Columns)), (PrintPageRange{1, 3}));
+  const auto pages = paginateDocument(wide, 1, 3, Columns);
+  ASSERT_EQ(pages.size(), 3u);
+  EXPECT_EQ(pages[0].size(), 59u);
+  EXPECT_EQ(pages[2].size(), 2u);
+  // A page range counts printed lines too: page 2 begins with the 60th printed line, the
+  // last part of the 20th line.
+  const auto second = paginateDocument(wide, 2, 2, Columns);
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_EQ(second[0].front(), (PrintLine{50, std::string(56, 'w')}));
+  EXPECT_EQ(second[0][1], (PrintLine{100, std::string(97, 'w')}));
+}
+
+TEST(Pagination, ASelectedLineWiderThanThePageGoesOnOver) {
+  EXPECT_EQ(paginateSelection(std::string(150, 's') + "\r\nt", Columns),
+            (std::vector<PrintPage>{{{50, std::string(97, 's')}, {100, std::string(53, 's')}, {150, "t"}}}));
 }
 
 TEST(Pagination, CutsASelectionIntoItsNonEmptyLines) {
@@ -98,12 +171,12 @@ TEST(Pagination, CutsASelectionIntoItsNonEmptyLines) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(paginateSelection(c.selected), c.pages);
+    EXPECT_EQ(paginateSelection(c.selected, Columns), c.pages);
   }
 
   std::string sixty;
   for (int i = 1; i <= 60; ++i) sixty += "s" + std::to_string(i) + "\r\n";
-  const auto pages = paginateSelection(sixty);
+  const auto pages = paginateSelection(sixty, Columns);
   ASSERT_EQ(pages.size(), 2u);
   EXPECT_EQ(pages[0].size(), 59u);
   EXPECT_EQ(pages[1], (PrintPage{{50, "s60"}}));

@@ -38,36 +38,42 @@ class ViewFile : public ::testing::Test {
 
 struct WriteCase {
   const char* name;
-  std::vector<std::string> lines;
+  std::string text;  // as the view keeps it
   std::string file;
 };
 
 TEST_F(ViewFile, WritesWholeLinesEachEndedByCrLfExceptAnEmptyLastLine) {
   const std::string longLine(1000, 'L');
   const std::vector<WriteCase> cases = {
-      {"text ending with its line end", {"abc", "", "def", ""}, "abc\r\n\r\ndef\r\n"},
-      {"last line without line end", {"abc", "def"}, "abc\r\ndef\r\n"},
-      {"empty view", {""}, ""},
-      {"only line ends", {"", "", ""}, "\r\n\r\n"},
-      {"long line whole", {longLine, ""}, longLine + "\r\n"},
-      {"bytes kept", {"caf\xE9\rx", ""}, "caf\xE9\rx\r\n"},
+      {"text ending with its line end", "abc\r\n\r\ndef\r\n", "abc\r\n\r\ndef\r\n"},
+      {"last line without line end", "abc\r\ndef", "abc\r\ndef\r\n"},
+      {"last line ending in a lone CR", "abc\r", "abc\r\r\n"},
+      {"empty view", "", ""},
+      {"only line ends", "\r\n\r\n", "\r\n\r\n"},
+      {"long line whole", longLine + "\r\n", longLine + "\r\n"},
+      {"bytes kept", "caf\xE9\rx\r\n", "caf\xE9\rx\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(writeViewLines(c.lines, path), ViewWrite::Written);
+    EXPECT_EQ(writeViewText(c.text, path), ViewWrite::Written);
     EXPECT_EQ(readFile(path), c.file);
   }
 }
 
 TEST_F(ViewFile, ReplacesAnExistingFileAndReportsOneThatCannotBeCreated) {
   { std::ofstream(path, std::ios::binary) << "a much longer old content\r\n"; }
-  EXPECT_EQ(writeViewLines({"new", ""}, path), ViewWrite::Written);
+  EXPECT_EQ(writeViewText("new\r\n", path), ViewWrite::Written);
   EXPECT_EQ(readFile(path), "new\r\n");
 
-  EXPECT_EQ(writeViewLines({"x"}, dir.filePath("no/such/dir.txt").toStdString()),
+  EXPECT_EQ(writeViewText("x", dir.filePath("no/such/dir.txt").toStdString()),
             ViewWrite::NotCreated);
-  EXPECT_EQ(writeViewLines({"x"}, dir.path().toStdString()), ViewWrite::NotCreated)
+  EXPECT_EQ(writeViewText("x", dir.path().toStdString()), ViewWrite::NotCreated)
       << "a directory is not a file";
+  // A full disk, for a text in the stream's buffer and for one far beyond it.
+  if (std::filesystem::exists("/dev/full")) {
+    EXPECT_EQ(writeViewText("x\r\n", "/dev/full"), ViewWrite::WriteFailed);
+    EXPECT_EQ(writeViewText(std::string(1 << 20, 'x'), "/dev/full"), ViewWrite::WriteFailed);
+  }
 }
 
 TEST_F(ViewFile, ViewLinesAreTheViewsWholeLines) {
@@ -76,9 +82,9 @@ TEST_F(ViewFile, ViewLinesAreTheViewsWholeLines) {
   view.Insert(longLine);
   view.Insert("\r\n");
   view.Insert("");
-  view.Insert("\r\n");
+  view.Insert("\n");  // a lone LF ends a line as well
   EXPECT_EQ(viewLines(view), (std::vector<std::string>{longLine, "", ""}));
-  EXPECT_EQ(writeViewLines(viewLines(view), path), ViewWrite::Written);
+  EXPECT_EQ(writeViewText(view.text(), path), ViewWrite::Written);
   EXPECT_EQ(readFile(path), longLine + "\r\n\r\n");
 }
 

@@ -9,11 +9,19 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QImage>
+#include <QMimeData>
+#include <QElapsedTimer>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
+#include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/AppState.h"
@@ -422,14 +430,83 @@ TEST_F(EditTest, UserEditsReachTheModelAndKeepUntouchedBytes) {
   EXPECT_EQ(view->GetText(), "caf\xE9s\r\nxyz!\r\n\xC3\xA9t\xC3\xA9\r\nmore");
 }
 
-TEST_F(EditTest, UndoNeverTakesBackTheFetchedText) {
+struct UndoCase {
+  const char* name;
+  std::function<void(RecordingEdit&, QWidget*)> edit;
+  std::string edited;
+};
+
+TEST_F(EditTest, UndoTakesBackTheUsersLastEditButNeverTheFetchedText) {
+  const auto keys = [](std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> ks) {
+    return [ks = std::move(ks)](RecordingEdit&, QWidget* w) {
+      for (const auto& [key, mods] : ks) QTest::keyClick(w, key, mods);
+    };
+  };
+  const Qt::KeyboardModifiers none = Qt::NoModifier;
+  const std::vector<UndoCase> cases = {
+      {"a typed letter", [](RecordingEdit&, QWidget* w) { caretTo(w, 0, 8), QTest::keyClicks(w, "s"); },
+       "documents\r\n"},
+      {"a typed word whole", [](RecordingEdit&, QWidget* w) { caretTo(w, 0, 8), QTest::keyClicks(w, " one"); },
+       "document one\r\n"},
+      {"a run of Backspace",
+       keys({{Qt::Key_End, none}, {Qt::Key_Backspace, none}, {Qt::Key_Backspace, none}}), "docume\r\n"},
+      {"a run of Delete", keys({{Qt::Key_Delete, none}, {Qt::Key_Delete, none}, {Qt::Key_Delete, none}}),
+       "ument\r\n"},
+      {"Enter", [](RecordingEdit&, QWidget* w) { caretTo(w, 0, 3), QTest::keyClick(w, Qt::Key_Return); },
+       "doc\r\nument\r\n"},
+      {"Cut from the keyboard",
+       keys({{Qt::Key_End, Qt::ShiftModifier}, {Qt::Key_X, Qt::ControlModifier}}), "\r\n"},
+      {"Cut from the menu command", [](RecordingEdit& v, QWidget*) { v.SetSelection(0, 3), v.Cut(); },
+       "ument\r\n"},
+      {"a paste over a selection",
+       [](RecordingEdit&, QWidget* w) {
+         QGuiApplication::clipboard()->setText("pasted");
+         QTest::keyClick(w, Qt::Key_End, Qt::ShiftModifier);
+         QTest::keyClick(w, Qt::Key_V, Qt::ControlModifier);
+       },
+       "pasted\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto view = makeView();
+    view->Insert("document\r\n");
+    view->Flush();
+    QWidget* w = view->widget();
+    w->setFocus();
+    QTest::keyClick(w, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(view->GetText(), "document\r\n") << "the fetched text stays";
+    QTest::keyClick(w, Qt::Key_Home, Qt::ControlModifier);
+    c.edit(*view, w);
+    EXPECT_EQ(view->GetText(), c.edited);
+    QTest::keyClick(w, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(view->GetText(), "document\r\n");
+    EXPECT_EQ(blocks(*view), (std::vector<QString>{"document", ""}));
+    // A second Ctrl+Z puts the edit back.
+    QTest::keyClick(w, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(view->GetText(), c.edited);
+  }
+
+  // Undo leaves the caret where the edit was, and selects what came back.
   auto view = makeView();
   view->Insert("document\r\n");
-  view->Flush();
-  view->widget()->setFocus();
-  QTest::keyClick(view->widget(), Qt::Key_Z, Qt::ControlModifier);
-  EXPECT_EQ(view->GetText(), "document\r\n");
-  EXPECT_EQ(blocks(*view), (std::vector<QString>{"document", ""}));
+  QWidget* w = view->widget();
+  w->setFocus();
+  caretTo(w, 0, 8);
+  QTest::keyClicks(w, "s");
+  QTest::keyClick(w, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(selection(*view), std::make_pair(8, 8));
+  QTest::keyClick(w, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(selection(*view), std::make_pair(8, 9));
+
+  // Text the program puts in afterwards makes the old edit's places stale: no undo then.
+  view->SetSelection(view->GetTextLength(), view->GetTextLength());
+  view->Insert("more");
+  QTest::keyClick(w, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(view->GetText(), "documents\r\nmore");
+  QTest::keyClicks(w, "!");
+  view->SetText("new text");
+  QTest::keyClick(w, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(view->GetText(), "new text");
 }
 
 struct SearchCase {
@@ -565,6 +642,53 @@ TEST_F(EditTest, MouseSelectsByDraggingAndWordsByDoubleClick) {
   EXPECT_EQ(shownSelection(*view), QString::fromLatin1("caf\xE9"));
 }
 
+// The left edge of a character, where a click or a drop puts the caret before it.
+QPoint edgeOf(const RecordingEdit& view, int offset) {
+  const QRect r = view.textInterface()->characterRect(offset);
+  return view.widget()->viewport()->mapFromGlobal(QPoint(r.left() + 1, r.center().y()));
+}
+
+// Drags text from another program over the view and drops it at point; whether it was taken.
+bool dropText(RecordingEdit& view, const QPoint& point, QMimeData& data) {
+  QWidget* viewport = view.widget()->viewport();
+  QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(viewport, &enter);
+  if (!enter.isAccepted()) return false;
+  QDragMoveEvent move(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(viewport, &move);
+  QDropEvent drop(QPointF(point), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(viewport, &drop);
+  return drop.isAccepted();
+}
+
+TEST_F(EditTest, TextDroppedOnTheViewGoesInWhereItIsDropped) {
+  auto view = makeView();
+  view->Insert("hello world\r\ncaf\xE9");
+  view->Flush();
+  QMimeData words;
+  words.setText("big\nnew ");
+  ASSERT_TRUE(dropText(*view, edgeOf(*view, 6), words));
+  EXPECT_EQ(view->GetText(), "hello big\r\nnew world\r\ncaf\xE9") << "line breaks as a paste makes them";
+  EXPECT_EQ(selection(*view), std::make_pair(15, 15));
+
+  QMimeData image;
+  image.setImageData(QImage(2, 2, QImage::Format_RGB32));
+  EXPECT_FALSE(dropText(*view, edgeOf(*view, 0), image)) << "only text is taken";
+
+  // A drop that does not fit is refused by the view, as a paste is.
+  app().platform.editCapacity = static_cast<std::size_t>(view->GetTextLength()) + 2;
+  QMimeData many;
+  many.setText("three");
+  dropText(*view, edgeOf(*view, 0), many);
+  EXPECT_EQ(view->texts.size(), 1u);
+  EXPECT_EQ(view->GetText(), "hello big\r\nnew world\r\ncaf\xE9");
+
+  // A click inside the selection, with no drag, puts the caret where it was clicked.
+  view->SetSelection(0, 5);
+  QTest::mouseClick(view->widget()->viewport(), Qt::LeftButton, Qt::NoModifier, edgeOf(*view, 2));
+  EXPECT_EQ(selection(*view), std::make_pair(2, 2));
+}
+
 struct KeyCase {
   const char* name;
   std::vector<std::pair<int, Qt::KeyboardModifiers>> keys;
@@ -685,6 +809,83 @@ TEST_F(EditTest, ScreenReadersReadTextCaretAndSelectionAndCanEdit) {
   EXPECT_EQ(view->GetLine(1, 100), "\xF0\x9F\x90\x87 X" "two");
   a->editableTextInterface()->deleteText(0, 5);
   EXPECT_EQ(view->GetLine(0, 100), "au lait");
+}
+
+// What a screen reader is told of text changes, while it listens.
+struct TextChange {
+  QAccessible::Event type;
+  int position;
+  QString inserted;
+  bool operator==(const TextChange&) const = default;
+};
+void PrintTo(const TextChange& c, std::ostream* os) {
+  *os << "{" << c.type << ", " << c.position << ", \"" << c.inserted.toStdString() << "\"}";
+}
+
+class ScreenReaderListening {
+ public:
+  ScreenReaderListening() : wasActive_(QAccessible::isActive()) {
+    changes().clear();
+    previous_ = QAccessible::installUpdateHandler(&record);
+    QAccessible::setActive(true);
+  }
+  ~ScreenReaderListening() {
+    QAccessible::installUpdateHandler(previous_);
+    QAccessible::setActive(wasActive_);
+  }
+  static std::vector<TextChange>& changes() {
+    static std::vector<TextChange> c;
+    return c;
+  }
+
+ private:
+  static void record(QAccessibleEvent* e) {
+    if (e->type() == QAccessible::TextInserted) {
+      auto* i = static_cast<QAccessibleTextInsertEvent*>(e);
+      changes().push_back({e->type(), i->changePosition(), i->textInserted()});
+    } else if (e->type() == QAccessible::TextRemoved) {
+      changes().push_back({e->type(), static_cast<QAccessibleTextRemoveEvent*>(e)->changePosition(), {}});
+    } else if (e->type() == QAccessible::TextUpdated) {
+      auto* u = static_cast<QAccessibleTextUpdateEvent*>(e);
+      changes().push_back({e->type(), u->changePosition(), u->textInserted()});
+    }
+  }
+  bool wasActive_;
+  QAccessible::UpdateHandler previous_ = nullptr;
+};
+
+TEST_F(EditTest, ScreenReadersHearOfAStreamingDocumentWhenItIsShownAndOfEditsAtOnce) {
+  ScreenReaderListening reader;
+  // Only a platform with an accessibility bridge turns it on: the desktop tests run this case
+  // on a real display with the bus a screen reader uses.
+  if (QGuiApplication::platformName() == "offscreen") GTEST_SKIP() << "no accessibility offscreen";
+  // The bridge turns itself on once it has reached the accessibility bus.
+  QElapsedTimer waited;
+  waited.start();
+  while (!QAccessible::isActive() && waited.elapsed() < 10000) QTest::qWait(20);
+  ASSERT_TRUE(QAccessible::isActive()) << "on " << QGuiApplication::platformName().toStdString();
+  auto& heard = ScreenReaderListening::changes();
+  auto view = makeView();
+  // A document as the fetch puts it out, piece by piece: told once, when it is shown.
+  for (const char* piece : {"caf\xE9", "\r\n", "line two", "\r\n"}) view->Insert(piece);
+  EXPECT_TRUE(heard.empty());
+  view->Flush();
+  EXPECT_EQ(heard, (std::vector<TextChange>{
+                       {QAccessible::TextInserted, 0, QString::fromLatin1("caf\xE9\nline two\n")}}));
+  heard.clear();
+  view->Flush();
+  EXPECT_TRUE(heard.empty()) << "nothing new, nothing told";
+
+  // More text, then the user types: the text before the edit is told first, in order.
+  view->Insert("more");
+  QWidget* w = view->widget();
+  w->setFocus();
+  QTest::keyClick(w, Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClicks(w, "!");
+  ASSERT_EQ(heard.size(), 2u);
+  EXPECT_EQ(heard[0], (TextChange{QAccessible::TextInserted, 14, "more"}));
+  EXPECT_EQ(heard[1], (TextChange{QAccessible::TextUpdated, 14, "more!"}));
+  EXPECT_EQ(view->textInterface()->text(14, 19), "more!");
 }
 
 TEST_F(EditTest, FullAtTheDefaultCapacityAskingWhereThePieceWouldPassIt) {

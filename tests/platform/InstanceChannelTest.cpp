@@ -196,6 +196,71 @@ TEST(InstanceChannel, ASocketThatAnswersIsLeftToItsProgram) {
   EXPECT_TRUE(isSocket(path)) << "the running program keeps its socket";
 }
 
+TEST(InstanceChannel, AProgramOnItsWayOutRefusesAddressesButStillAnswers) {
+  Session session("xcb", ":7");
+  const std::string path = instance::socketPath();
+  ASSERT_FALSE(path.empty());
+  instance::Server server;
+  ASSERT_TRUE(server.listen(
+      path, [](std::vector<std::string>) { ADD_FAILURE() << "a refused batch was received"; },
+      [] { return false; }));
+  std::atomic<bool> handed{true};
+  std::atomic<bool> alive{false};
+  QEventLoop loop;
+  std::thread later([&] {
+    handed = instance::handOver(path, {"gopher://h/"});
+    alive = instance::handOver(path, {});
+    QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
+  });
+  loop.exec();
+  later.join();
+  EXPECT_FALSE(handed) << "the later start runs a program of its own";
+  EXPECT_TRUE(alive) << "and does not take this one's socket for a stale one";
+}
+
+// Something of ours listens at the socket but does not confirm the batch as the program does:
+// the later start must not take its addresses for delivered.
+TEST(InstanceChannel, OnlyAConfirmedBatchCountsAsHandedOver) {
+  const struct {
+    const char* name;
+    std::string reply;  // written once the whole batch is in; then the peer closes
+  } cases[] = {
+      {"closes without a word", ""},
+      {"answers something else", "no\n"},
+      {"answers half the confirmation", "ok"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session session("xcb", ":7");
+    const std::string path = instance::socketPath();
+    ASSERT_FALSE(path.empty());
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path.data(), path.size());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    std::string received;
+    std::thread peer([&] {
+      const int fd = ::accept(listener, nullptr, nullptr);
+      if (fd < 0) return;
+      char buf[256];
+      // The batch ends with an empty item: two NULs in a row.
+      while (received.size() < 2 || received.substr(received.size() - 2) != std::string(2, '\0')) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n <= 0) break;
+        received.append(buf, static_cast<std::size_t>(n));
+      }
+      if (!c.reply.empty()) (void)::write(fd, c.reply.data(), c.reply.size());
+      ::close(fd);
+    });
+    EXPECT_FALSE(instance::handOver(path, {"gopher://h/"}));
+    peer.join();
+    ::close(listener);
+    EXPECT_EQ(received, std::string("Agopher://h/\0\0", 14)) << "the batch was sent whole";
+  }
+}
+
 TEST(InstanceChannel, NothingIsHandedWhereNoProgramListens) {
   Session session("xcb", ":7");
   const std::string path = instance::socketPath();

@@ -5,9 +5,12 @@
 #include <QDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <memory>
+#include <vector>
 #include <string>
 
 #include "app/AppState.h"
@@ -138,6 +141,27 @@ TEST_F(PrinterDevice, PrintDialogReturnsTheChoiceAndADeviceContext) {
     EXPECT_EQ(pd.hDC->printer().copyCount(), 1);
     DeleteDC(pd.hDC);
   }
+}
+
+TEST_F(PrinterDevice, PrintDialogOffersOnlyTheRangesThePrintCommandPrints) {
+  // All, Selection, and Pages from one page to another: no "Current Page", which would print
+  // the whole document, and no list of page ranges, of which only one range would print.
+  std::vector<std::string> offered;
+  modal::Answers answers({[&](QWidget* dialog) {
+    for (const QRadioButton* b : dialog->findChildren<QRadioButton*>()) {
+      const QWidget* group = b->parentWidget();
+      if (group != nullptr && group->objectName() == QStringLiteral("gbPrintRange") && !b->isHidden())
+        offered.push_back(b->objectName().toStdString());
+    }
+    return modal::press("Cancel")(dialog);
+  }});
+  PRINTDLG pd;
+  pd.nMinPage = 1;
+  pd.nMaxPage = 3;
+  EXPECT_EQ(PrintDlg(pd), 0);
+  EXPECT_EQ(answers.used(), 1u);
+  std::sort(offered.begin(), offered.end());
+  EXPECT_EQ(offered, (std::vector<std::string>{"printAll", "printRange", "printSelection"}));
 }
 
 TEST_F(PrinterDevice, CancelInThePrintDialogGivesNothing) {

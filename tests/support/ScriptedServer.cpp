@@ -213,7 +213,11 @@ void ScriptedServer::drainUntilClosed(int fd, std::size_t index, Clock::duration
   char buf[4096];
   while (pollUntil(fd, POLLIN, deadline, stop_, wakeFd_)) {
     const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-    if (n == 0) return;
+    if (n == 0) {
+      std::lock_guard lock(mutex_);
+      connections_[index].clientClosed = true;
+      return;
+    }
     if (n < 0) {
       if (errno == EINTR || errno == EAGAIN) continue;
       return;
@@ -233,6 +237,7 @@ bool ScriptedServer::sendPiece(int fd, const char* data, std::size_t len) {
       return false;  // the client went away
     }
     sent += static_cast<std::size_t>(n);
+    sent_ += static_cast<std::uint64_t>(n);
     deadline = Clock::now() + SendStall;
   }
   return true;
@@ -268,6 +273,8 @@ void ScriptedServer::serve(int fd, std::size_t index) {
     switch (script.delivery) {
       case Whole:
         ok = sendPiece(fd, reply.data(), reply.size());
+        // Until the client goes away (the send fails) or the server stops.
+        while (ok && script.endless && !stopping()) ok = sendPiece(fd, reply.data(), reply.size());
         break;
       case SplitAt: {
         const std::size_t cut = std::min(script.cut, reply.size());
@@ -306,6 +313,14 @@ std::string ScriptedServer::request(std::size_t connection) {
     return connection < connections_.size() && connections_[connection].finished;
   });
   return connection < connections_.size() ? connections_[connection].received : std::string{};
+}
+
+bool ScriptedServer::closedByClient(std::size_t connection) {
+  std::unique_lock lock(mutex_);
+  changed_.wait_for(lock, RequestWait + CloseWait, [&] {
+    return connection < connections_.size() && connections_[connection].finished;
+  });
+  return connection < connections_.size() && connections_[connection].clientClosed;
 }
 
 std::size_t ScriptedServer::connections() {

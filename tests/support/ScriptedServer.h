@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <functional>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -45,6 +46,8 @@ class ScriptedServer {
     Ending ending = Close;
     // Wait for the request line (up to its LF) before answering, as Gopher servers do.
     bool readRequest = true;
+    // Send the reply again and again until the client closes: a server that never ends.
+    bool endless = false;
 
     Script() = default;
     // A reply alone is a whole script: ScriptedServer srv("iHello\t\th\t70\r\n");
@@ -56,6 +59,7 @@ class ScriptedServer {
     Script& resetAtEnd() { ending = Reset; return *this; }
     Script& hold() { ending = Hold; return *this; }
     Script& withoutWaitingForRequest() { readRequest = false; return *this; }
+    Script& repeatedForever() { endless = true; return *this; }
   };
 
   // Every connection gets the same script. Port 0 picks a free port.
@@ -78,6 +82,11 @@ class ScriptedServer {
   std::string request(std::size_t connection = 0);
   // Connections accepted so far.
   std::size_t connections();
+  // Whether the client closed connection i itself (waits a bounded time for the end of the
+  // connection): false when the server gave up waiting for the client's close.
+  bool closedByClient(std::size_t connection = 0);
+  // Reply bytes sent so far, over all connections.
+  std::uint64_t bytesSent() const { return sent_.load(); }
 
   // Sends the pieces of a split reply only after the client has read the previous one and
   // waits for more, so every receive boundary falls where the script says. Wraps the blocking
@@ -90,6 +99,7 @@ class ScriptedServer {
   struct Connection {
     std::string received;
     bool finished = false;
+    bool clientClosed = false;
   };
 
   void acceptLoop();
@@ -111,7 +121,8 @@ class ScriptedServer {
   int wakeFd_ = -1;  // becomes readable when the server stops
   unsigned short port_ = 0;
   std::atomic<bool> stop_{false};
-  std::atomic<bool> paced_{false};  // the server waits for the pacer's word between pieces
+  std::atomic<bool> paced_{false};
+  std::atomic<std::uint64_t> sent_{0};  // the server waits for the pacer's word between pieces
   bool pacerInstalled_ = false;      // touched by the test's thread only
   std::chrono::milliseconds savedInterval_{};
   std::mutex mutex_;

@@ -1,0 +1,64 @@
+// A server cannot make a name read as something else: control and direction characters in
+// menu entries, window titles and documents show as visible marks, while the bytes kept and
+// sent stay exactly as received.
+
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QListView>
+#include <QMdiSubWindow>
+#include <string>
+#include <vector>
+
+#include "browser/BrowserFixture.h"
+#include "support/ScriptedServer.h"
+
+namespace {
+
+const std::string Override = "\xe2\x80\xae";  // right-to-left override
+const std::string Isolate = "\xe2\x81\xa7";   // right-to-left isolate
+
+TEST_F(BrowserFixture, ControlAndDirectionCharactersShowAsMarksAndTravelUnchanged) {
+  const std::string name = "report" + Override + "txt.exe";
+  const std::string selector = "/sel" + Override + "\x1b";
+  const std::string text = "plain" + Isolate + "\x1b[2J\x07 done";
+  ScriptedServer doc(ScriptedServer::Script(text + "\r\n.\r\n"));
+  ASSERT_TRUE(doc.ok());
+  const std::string line = "0" + name + "\t" + selector + "\t" + doc.host() + "\t" + doc.portText();
+  ScriptedServer menu(ScriptedServer::Script(line + "\r\n1\x1b]0;bell\x07\t/d\th\t70\r\n.\r\n"));
+  ASSERT_TRUE(menu.ok());
+
+  TLBoxConnect* w = open('1', menu.host(), menu.portText(), "\r\n");
+  ASSERT_NE(w, nullptr);
+  ASSERT_NE(w->ListBox, nullptr);
+  // The entries and records keep the server's bytes ...
+  EXPECT_EQ(entries(w), (std::vector<std::string>{"[F] " + name, "[D] \x1b]0;bell\x07"}));
+  EXPECT_EQ(records(w).at(0), "0\t" + selector + "\t" + doc.host() + "\t" + doc.portText());
+  // ... and the list shows marks where they would act.
+  auto* view = qobject_cast<QListView*>(w->ListBox->HWindow());
+  ASSERT_NE(view, nullptr);
+  const auto shown = [&](int row) { return view->model()->index(row, 0).data().toString(); };
+  EXPECT_EQ(shown(0), QStringLiteral(u"[F] report\u21D0txt.exe"));
+  EXPECT_EQ(shown(1), QStringLiteral(u"[D] \u241B]0;bell\u2407"));
+
+  ASSERT_GE(w->ListBox->SetSelIndex(0), 0);
+  w->HandleListBox(LBN_DBLCLK);
+  EXPECT_EQ(doc.request(), selector + "\r\n") << "the request goes out as the record holds it";
+  const auto windows = frame->ChildWindows();
+  auto* d = dynamic_cast<TLBoxConnect*>(windows.back());
+  ASSERT_NE(d, nullptr);
+  ASSERT_NE(d->FileBox, nullptr);
+  EXPECT_EQ(d->Title, " " + name);
+  ASSERT_NE(d->subWindow(), nullptr);
+  EXPECT_EQ(d->subWindow()->windowTitle(), QStringLiteral(u" report\u21D0txt.exe"));
+  EXPECT_EQ(d->FileBox->GetText(), text + "\r\n");
+  // The document as the screen shows it, read as a screen reader reads it.
+  QAccessibleInterface* shownDoc = QAccessible::queryAccessibleInterface(d->FileBox->HWindow());
+  ASSERT_NE(shownDoc, nullptr);
+  QAccessibleTextInterface* docText = shownDoc->textInterface();
+  ASSERT_NE(docText, nullptr);
+  EXPECT_EQ(docText->text(0, docText->characterCount()),
+            QStringLiteral(u"plain\u2190\u241B[2J\u2407 done\n"));
+}
+
+}  // namespace
