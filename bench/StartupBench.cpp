@@ -1,6 +1,7 @@
 // Start-up as a whole process: from starting the skein program, with a settings file that
 // opens the home menu at start-up, to that one-entry menu painted in its window (the program
-// says so on the descriptor that SKEIN_READY_FD names). Against `lynx -dump` of the same menu.
+// says so on the descriptor that SKEIN_READY_FD names). Against `lynx -dump` of the same menu,
+// and beside a bare Qt Widgets window timed the same way (bench/floor).
 // Under an X server when DISPLAY is set (scripts/run-bench.sh starts one with a window
 // manager if it can), else on Qt's offscreen platform.
 
@@ -134,6 +135,22 @@ void registerStartup(bench::Context& c) {
         }
       },
       true);
+  // The same wait for a bare Qt Widgets window with one list entry: what Qt itself costs.
+  const std::string floor = c.program.substr(0, c.program.rfind('/') + 1) + "skein_qt_floor";
+  bench::timed(
+      "startup/qt-floor",
+      [floor, env](benchmark::State& st) {
+        for (auto _ : st) {
+          std::string problem;
+          const double seconds = startOnce(floor, env, problem);
+          if (seconds < 0) {
+            st.SkipWithError(problem.c_str());
+            return;
+          }
+          st.SetIterationTime(seconds);
+        }
+      },
+      true);
   const std::string url = c.url('1', "");
   bench::timed("startup/lynx", [&c, url](benchmark::State& st) {
     bench::runProcess(st, {c.lynx, "-dump", "-width=200", url});
@@ -143,6 +160,8 @@ void registerStartup(bench::Context& c) {
   });
   bench::addTarget({std::string("start-up to home menu (") + (x11 ? "X11" : "offscreen") + ")",
                     "startup/skein", "startup/lynx", "lynx -dump", 1.5, 60});
+  bench::addTarget({"  bare Qt window, same wait", "startup/qt-floor", "startup/lynx", "lynx -dump", 0,
+                    61});
 }
 
 const bench::Registrar startup(registerStartup);
