@@ -3,15 +3,19 @@
 // - bookmarks/renumbering save: the save after the first bookmark was deleted, so each of
 //   the 998 others moves to a new number and is written afresh, in one replacement of the
 //   file;
+// - bookmarks/close after deleting the first: the same save as the user meets it, through
+//   the real window's close, until the window is gone;
 // - bookmarks/open window: Open Bookmarks on the real frame (offscreen) until the window
 //   lists its 999 entries and has laid out and painted once; closing it is not timed.
-// Each row's label gives the mean time against its target.
+// Each row runs Runs times; its label gives the median, the fastest and the slowest run
+// against the target.
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -27,6 +31,8 @@
 namespace {
 
 constexpr int Bookmarks = bookmarks::MaxSections;
+// Runs of each benchmark, enough for a median that one slow run does not move.
+constexpr int Runs = 11;
 constexpr double LoadTargetMs = 50;
 constexpr double SaveTargetMs = 50;
 constexpr double OpenTargetMs = 150;
@@ -71,27 +77,31 @@ Fixture& fixture() {
   return f;
 }
 
-// Mean milliseconds of the timed parts, and how they compare with the target.
+// The timed part of every run; the row's label gives the median with the fastest and the
+// slowest run, against the target. A target counts as met only when every run meets it.
 class Stopwatch {
  public:
   void start() { begun_ = std::chrono::steady_clock::now(); }
   void stop() {
-    total_ += std::chrono::steady_clock::now() - begun_;
-    ++runs_;
+    runs_.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begun_).count());
   }
-  void report(benchmark::State& state, double targetMs) const {
-    if (runs_ == 0) return;
-    const double ms = std::chrono::duration<double, std::milli>(total_).count() / runs_;
-    char label[96];
-    std::snprintf(label, sizeof label, "mean %.2f ms, target <= %.0f ms: %s", ms, targetMs,
-                  ms <= targetMs ? "met" : "NOT met");
+  void report(benchmark::State& state, double targetMs) {
+    if (runs_.empty()) return;
+    std::sort(runs_.begin(), runs_.end());
+    const std::size_t n = runs_.size();
+    const double median = n % 2 == 1 ? runs_[n / 2] : (runs_[n / 2 - 1] + runs_[n / 2]) / 2;
+    const char* verdict = runs_.back() <= targetMs ? "met in every run"
+                          : median <= targetMs     ? "NOT met in every run"
+                                                   : "NOT met";
+    char label[160];
+    std::snprintf(label, sizeof label, "median %.2f ms [min %.2f, max %.2f] of %zu runs, target <= %.0f ms: %s",
+                  median, runs_.front(), runs_.back(), n, targetMs, verdict);
     state.SetLabel(label);
   }
 
  private:
   std::chrono::steady_clock::time_point begun_;
-  std::chrono::steady_clock::duration total_{};
-  long runs_ = 0;
+  std::vector<double> runs_;
 };
 
 void loadBookmarks(benchmark::State& state) {
@@ -161,14 +171,61 @@ void openBookmarkWindow(benchmark::State& state) {
   watch.report(state, OpenTargetMs);
 }
 
-BENCHMARK(loadBookmarks)->Name("bookmarks/load")->Unit(benchmark::kMillisecond)->UseRealTime();
+// What a user waits for when closing the window after deleting the first bookmark: the
+// window's own save, 998 bookmarks renumbered, and the window gone.
+void closeAfterDeletingTheFirst(benchmark::State& state) {
+  Fixture& f = fixture();
+  if (!f.ok) return state.SkipWithError("cannot write the settings file");
+  AppState& s = app();
+  TMainWindow* frame = s.CALLWINDOW;
+  if (frame == nullptr) return state.SkipWithError("the main frame was not created");
+  const std::string settings = s.CGDESC;
+  s.CGDESC = f.path();
+  Stopwatch watch;
+  const char* failure = nullptr;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (!writeText(f.path(), f.text)) failure = "cannot restore the file";
+    frame->Command(cmd::OpenBookmarks);
+    QCoreApplication::processEvents();
+    TBookMark* window = s.SHOWBOOK != 0 ? frame->BookMark : nullptr;
+    if (failure == nullptr && (window == nullptr || window->BookList->SetSelIndex(0) < 0))
+      failure = "the window did not open with its bookmarks";
+    if (failure == nullptr) frame->Command(cmd::DeleteBookmark);
+    state.ResumeTiming();
+    watch.start();
+    frame->CloseBookmarkWindow();
+    QCoreApplication::processEvents();
+    runDeferredDeletes();
+    watch.stop();
+    state.PauseTiming();
+    if (failure == nullptr && static_cast<int>(bookmarks::loadSections(f.path(), "").items.size()) != Bookmarks - 1)
+      failure = "the save did not keep the other bookmarks";
+    state.ResumeTiming();
+    if (failure != nullptr) break;
+  }
+  s.CGDESC = settings;
+  writeText(f.path(), f.text);
+  if (failure != nullptr) return state.SkipWithError(failure);
+  watch.report(state, SaveTargetMs);
+}
+
+BENCHMARK(loadBookmarks)->Name("bookmarks/load")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(Runs);
 BENCHMARK(renumberingSave)
     ->Name("bookmarks/renumbering save")
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->Iterations(Runs);
 BENCHMARK(openBookmarkWindow)
     ->Name("bookmarks/open window")
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->Iterations(Runs);
+
+BENCHMARK(closeAfterDeletingTheFirst)
+    ->Name("bookmarks/close after deleting the first")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(Runs);
 
 }  // namespace

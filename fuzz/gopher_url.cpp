@@ -1,27 +1,41 @@
-// gopher:// addresses come from the command line, from other programs through the desktop and
-// from later starts: whatever one holds, it either builds a site record that item dispatch
-// reads back field for field, or it is refused with a message that cannot garble the screen.
+// gopher:// addresses as a desktop or another start of the program hands them over: the
+// input is read as one address, and, cut at its NUL bytes, as a whole command line. An
+// address read is one the rest of the program can open as it stands: its site record reads
+// back into the same request, it can go to a terminal program, and written out again it
+// reads as the same address. One refused is named in its message, harmlessly.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "FuzzCheck.h"
 #include "actions/SiteRequest.h"
+#include "actions/Telnet.h"
 #include "app/AppState.h"
+#include "app/CommandLine.h"
 #include "net/GopherUrl.h"
 
 namespace {
 
-constexpr std::string_view LineEnds("\r\n\0", 3);
+const std::string_view RequestBreaks("\t\r\n\0", 4);
 
-// Every byte escaped: the address of exactly this item, whatever its bytes.
-std::string escaped(std::string_view bytes) {
+// The address written out again: every byte of the path escaped, an IPv6 host in brackets.
+std::string writtenOut(const GopherUrl& url) {
   static constexpr char Hex[] = "0123456789ABCDEF";
-  std::string out;
-  for (const char c : bytes) {
+  std::string path(1, url.type);
+  path += url.selector;
+  if (url.search) path += "\t" + *url.search;
+  std::string host = url.host;
+  if (host.find(':') != std::string::npos) {
+    if (const std::size_t zone = host.find('%'); zone != std::string::npos)
+      host.insert(zone + 1, "25");
+    host = "[" + host + "]";
+  }
+  std::string out = "gopher://" + host + ":" + url.port + "/";
+  for (const char c : path) {
     const auto u = static_cast<unsigned char>(c);
     out += '%';
     out += Hex[u >> 4];
@@ -30,66 +44,112 @@ std::string escaped(std::string_view bytes) {
   return out;
 }
 
-void checkShown(std::string_view message) {
-  for (const char c : message)
-    require(static_cast<unsigned char>(c) >= 0x20 && c != 0x7f, "a message holds no control character");
+void checkShown(std::string_view text, const std::string& message) {
+  const std::string shown = shownAddress(text);
+  require(message.size() >= shown.size() &&
+              std::string_view(message).substr(message.size() - shown.size()) == shown,
+          "a refusal ends with the address as shown");
+  require(shown.size() <= 200 + 3, "an address is shown in at most 200 bytes and an ellipsis");
+  for (const char c : shown) require(!isControlOrBlank(c) || c == ' ', "no control character is shown");
 }
 
-void checkParsed(const GopherUrl& url) {
-  require(!url.host.empty() && url.host.size() <= 255, "a host of 1 to 255 bytes");
-  require(url.host.front() != '-', "no host begins with '-'");
-  require(!holdsAny(url.host, std::string_view("\t\r\n\0 /", 6)), "no TAB, line end, blank or '/' in the host");
-  require(!url.port.empty() && url.port.size() <= 5 && url.port.front() != '0', "a port of 1 to 5 digits");
-  unsigned long port = 0;
+void checkAddress(std::string_view text) {
+  const auto parsed = parseGopherUrl(text);
+  if (const auto* bad = std::get_if<GopherUrlError>(&parsed)) {
+    checkShown(text, bad->message);
+    return;
+  }
+  const GopherUrl& url = std::get<GopherUrl>(parsed);
+  require(!isControlOrBlank(url.type) || url.type == ' ', "the type is no control character");
+  require(!url.host.empty() && url.host.size() <= site::HostMax && url.host.front() != '-' &&
+              !holdsAny(url.host, RequestBreaks) && url.host.find(' ') == std::string::npos,
+          "the host is a name a request can use");
+  require(url.selector.size() <= limits::SelectorLen && !holdsAny(url.selector, RequestBreaks),
+          "the selector fits one request line");
+  std::size_t port = 0;
   for (const char c : url.port) {
     require(c >= '0' && c <= '9', "the port is decimal");
-    port = port * 10 + static_cast<unsigned long>(c - '0');
+    port = port * 10 + static_cast<std::size_t>(c - '0');
   }
-  require(port >= 1 && port <= 65535, "the port is a TCP port");
-  require(static_cast<unsigned char>(url.type) >= 0x20 && url.type != 0x7f, "the type is no control character");
-  require(!holdsAny(url.selector, LineEnds) && url.selector.find('\t') == std::string::npos,
-          "the selector holds no TAB, CR, LF or NUL");
-  require(url.selector.size() <= limits::SelectorLen, "the selector fits a request");
+  require(!url.port.empty() && url.port.front() != '0' && port >= 1 && port <= 65535,
+          "the port is one from 1 to 65535, written without leading zeros");
   if (url.search) {
-    require(url.type == '7' || url.type == '2', "only a search or CSO item takes words");
-    require(!url.search->empty() && url.search->size() <= limits::QueryLen, "words fit a request");
-    require(!holdsAny(*url.search, LineEnds) && url.search->find('\t') == std::string::npos,
-            "the words hold no TAB, CR, LF or NUL");
+    require(url.type == '7' || url.type == '2', "only a search or a CSO item takes words");
+    require(!url.search->empty() && url.search->size() <= limits::QueryLen &&
+                !holdsAny(*url.search, RequestBreaks),
+            "the search words fit one request line");
   }
-  require(url.title.size() <= limits::TitleLen, "the title fits its window");
+  require(url.title.size() <= limits::TitleLen, "the title fits the window's title");
+  std::string_view last = url.selector;
+  while (!last.empty() && last.back() == '/') last.remove_suffix(1);
+  last.remove_prefix(last.rfind('/') == std::string_view::npos ? 0 : last.rfind('/') + 1);
+  if (last.empty()) last = url.host;
+  require(last.starts_with(url.title), "the title is the start of the selector's last part");
 
-  // Item dispatch reads the record back into exactly the address's fields.
+  // Opening the address is opening the menu entry for the item.
   const SiteRequest r = readSiteRecord(siteRecord(url));
-  require(r.reach == SiteRequest::Reach::Complete, "the record is complete");
-  require(r.type == url.type && r.host == url.host && r.port == url.port, "type, host and port read back");
-  std::string_view request = r.request;
-  if (requestEndsAtOnce(r.type)) request.remove_suffix(2);
-  require(request == url.selector, "the selector reads back");
+  require(r.reach == SiteRequest::Reach::Complete && r.type == url.type && r.host == url.host &&
+              r.port == url.port,
+          "the site record reads back into the address's host and port");
+  require(r.request == url.selector + (requestEndsAtOnce(url.type) ? "\r\n" : ""),
+          "the site record reads back into the address's selector");
+  require(telnetArguments(url.host, url.port).has_value(),
+          "a terminal program can be given the host and port");
 
-  // The same item written with every byte escaped is the same item.
-  std::string again = "gopher://" + (url.host.find(':') != std::string::npos ? "[" + url.host + "]" : url.host);
-  if (const std::size_t zone = again.find('%'); zone != std::string::npos) again.insert(zone + 1, "25");
-  again += ":" + url.port + "/" + escaped(std::string(1, url.type) + url.selector);
-  if (url.search) again += "%09" + escaped(*url.search);
-  const auto reparsed = parseGopherUrl(again);
-  require(std::holds_alternative<GopherUrl>(reparsed), "the escaped form is an address too");
-  const GopherUrl& same = std::get<GopherUrl>(reparsed);
-  require(siteRecord(same) == siteRecord(url) && same.search == url.search && same.title == url.title,
-          "the escaped form names the same item");
+  const auto again = parseGopherUrl(writtenOut(url));
+  const auto* same = std::get_if<GopherUrl>(&again);
+  require(same != nullptr && same->type == url.type && same->selector == url.selector &&
+              same->host == url.host && same->port == url.port && same->search == url.search &&
+              same->title == url.title,
+          "the address written out again reads as the same address");
+}
+
+bool isOption(std::string_view arg) { return arg.size() > 1 && arg.front() == '-'; }
+
+void checkCommandLine(std::string_view text) {
+  std::vector<std::string_view> args;
+  for (;;) {
+    const std::size_t nul = text.find('\0');
+    args.push_back(text.substr(0, nul));
+    if (nul == std::string_view::npos) break;
+    text.remove_prefix(nul + 1);
+  }
+  const CommandLine line = readCommandLine(args);
+  if (line.action == CommandLine::Action::Refuse) {
+    require(line.addresses.empty(), "a refused command line opens nothing");
+    require(line.complaint.starts_with("skein: unknown option '") &&
+                line.complaint.ends_with("'\nTry 'skein --help' for more information.\n"),
+            "a refused command line says why and where to look");
+    bool named = false;
+    for (const std::string_view arg : args) {
+      if (arg == "--") break;
+      named = named || (isOption(arg) && line.complaint.find("'" + std::string(arg) + "'\n") !=
+                                             std::string::npos);
+    }
+    require(named, "the complaint names an option of the command line");
+    return;
+  }
+  require(line.complaint.empty(), "a command line taken has no complaint");
+  // The addresses are the arguments that are no option, in their order: all of them after
+  // "--", and "-" itself.
+  std::size_t next = 0;
+  bool optionsDone = false;
+  for (const std::string_view arg : args) {
+    const bool address = optionsDone || !isOption(arg);
+    if (!optionsDone && arg == "--") optionsDone = true;
+    if (!address) continue;
+    require(next < line.addresses.size() && line.addresses[next] == arg,
+            "every argument that is no option is an address, in order");
+    ++next;
+  }
+  require(next == line.addresses.size(), "nothing else is an address");
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const auto parsed = parseGopherUrl(text);
-  if (const auto* url = std::get_if<GopherUrl>(&parsed)) {
-    checkParsed(*url);
-  } else {
-    const std::string& message = std::get<GopherUrlError>(parsed).message;
-    checkShown(message);
-    require(message.size() <= 100 + 200 + 3, "a message names only the start of a long address");
-  }
-  checkShown(shownAddress(text));
+  checkAddress(text);
+  checkCommandLine(text);
   return 0;
 }

@@ -1,6 +1,7 @@
 // The line reader over a real loopback connection, the reply arriving in chunks whose sizes
-// the input chooses too. The pieces it hands out, put back together where it split them (at
-// an LF, or after 300 characters), must give back the reply without its NUL bytes, in order.
+// the input chooses too, some larger than one receive of the reader. The pieces it hands out,
+// put back together where it split them (at an LF, or after 300 characters), must give back
+// the reply without its NUL bytes, in order.
 
 #include <fuzzer/FuzzedDataProvider.h>
 #include <netinet/in.h>
@@ -26,6 +27,8 @@
 namespace {
 
 constexpr std::size_t Piece = 300;
+// Replies up to a few receives of the reader long.
+constexpr std::size_t ReplyMax = 256 * 1024;
 
 // The listening socket on 127.0.0.1 that every run connects to.
 int listener(unsigned short& port) {
@@ -73,10 +76,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzedDataProvider in(data, size);
   std::vector<std::string> chunks;
   std::string reply;
-  while (in.remaining_bytes() > 0) {
+  // Now and then a reply with one chunk larger than a receive of the reader: a short pattern
+  // repeated. Only now and then: such a reply takes as long as a few dozen others.
+  bool largeToCome = in.ConsumeIntegralInRange<int>(0, 31) == 0;
+  while (in.remaining_bytes() > 0 && reply.size() < ReplyMax) {
+    const bool large = largeToCome && in.ConsumeBool();
+    largeToCome = largeToCome && !large;
     const std::size_t n = in.ConsumeIntegralInRange<std::size_t>(1, 2 * Piece + 100);
-    chunks.push_back(in.ConsumeBytesAsString(n));
-    reply += chunks.back();
+    std::string chunk = in.ConsumeBytesAsString(n);
+    if (large && !chunk.empty()) {
+      const std::size_t size = in.ConsumeIntegralInRange<std::size_t>(60 * 1024, 80 * 1024);
+      while (chunk.size() < size) chunk += chunk.substr(0, size - chunk.size());
+    }
+    reply += chunk;
+    chunks.push_back(std::move(chunk));
   }
 
   unsigned short port = 0;

@@ -7,8 +7,12 @@
 #include <string_view>
 
 #include "FuzzCheck.h"
+#include "actions/SiteRequest.h"
+#include "app/AppState.h"
 #include "net/ItemTypes.h"
 #include "net/MenuEntry.h"
+#include "platform/ShownText.h"
+#include "platform/WindowSupport.h"
 
 namespace {
 
@@ -40,6 +44,27 @@ void checkEntry(std::string_view line, const std::optional<MenuEntry>& entry) {
   const std::string_view rest = line.substr(line.find('\t'));
   require(rest.substr(0, record.size() - 1) == std::string_view(record).substr(1),
           "a record keeps the line's bytes from its first TAB");
+
+  // Opened, the entry asks for the line's own selector and names its window after itself.
+  const SiteRequest request = readSiteRecord(record);
+  require(request.reach != SiteRequest::Reach::NoSelector && request.type == record.front(),
+          "a listed entry can be opened");
+  const std::string_view selector = rest.substr(1, rest.find_first_of(std::string_view("\t\r\n\0", 4), 1) - 1);
+  require(std::string_view(request.request).starts_with(selector.substr(0, site::SelectorMax)),
+          "an entry asks for the selector of its line");
+  // Shown in the list, no character of the name hides itself or turns the text around, and
+  // each stands in a column of its own.
+  const QString shown = shownServerText(display);
+  require(shown.size() == decodeServerText(display).size(), "one shown character per character");
+  for (const QChar c : shown) {
+    const char16_t u = c.unicode();
+    require(u >= 0x20 && u != 0x7f && u != 0x2028 && u != 0x2029 && !(u >= 0x202A && u <= 0x202E) &&
+                !(u >= 0x2066 && u <= 0x2069),
+            "an entry shows no control or direction character");
+  }
+  const std::string title = titleFromEntry(display);
+  require(title.size() <= limits::TitleLen && std::string_view(display).substr(3).starts_with(title),
+          "a window is named after its entry's name");
 }
 
 }  // namespace

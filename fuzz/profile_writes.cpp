@@ -1,12 +1,15 @@
-// The settings file layer: a sequence of writes applied to a file body, after which every
-// key written reads back as written (through the file operations as well as on the text) and
-// every line the writes did not aim at is still there, in order.
+// The settings file layer: a sequence of writes applied to a file body, on the text and to a
+// real file in one batch, after which the file holds the text, every key written reads back
+// as written (through the file operations as well as on the text, as a number too) and every
+// line the writes did not aim at is still there, in order.
 //
 // Input: the file body, then "\0\0", then writes separated by "\0". A write is
 // section "\x01" key "\x01" value; without its second "\x01" it removes the key.
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -100,6 +103,16 @@ void writeFile(const std::string& path, std::string_view text) {
   std::fclose(f);
 }
 
+std::string readFile(const std::string& path) {
+  std::string text;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  require(f != nullptr, "the temporary file opens again");
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+  std::fclose(f);
+  return text;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -121,29 +134,44 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   // Apply the writes; keep, per key, the last one the layer reported as done.
+  // The same writes go to the file in one batch, the way a save of many keys makes them.
+  writeFile(file, body);
+  ProfileBatch batch(file);
   std::string text(body);
   std::vector<Write> done;
   for (const Write& w : asked) {
-    const std::optional<std::string> after = profile::applyWrite(
-        text, w.section.c_str(), w.key.c_str(), w.value ? w.value->c_str() : nullptr);
+    const char* value = w.value ? w.value->c_str() : nullptr;
+    const std::optional<std::string> after =
+        profile::applyWrite(text, w.section.c_str(), w.key.c_str(), value);
+    require(batch.Write(w.section.c_str(), w.key.c_str(), value) == (after ? 1 : 0),
+            "a write to the file is refused exactly when the text refuses it");
     if (!after) continue;
     text = *after;
     std::erase_if(done, [&](const Write& d) { return sameKey(d, w); });
     done.push_back(w);
   }
-
-  writeFile(file, text);
+  require(batch.Commit() == 1 && readFile(file) == text, "the file holds the text written");
   for (const Write& w : done) {
     const std::optional<std::string> read = profile::findValue(text, w.section, w.key);
     if (!w.value) {
       require(!read, "a removed key is gone");
       continue;
     }
-    require(read == w.value, "a written key reads back as written");
+    // Blanks around a value may be taken as no part of it, as around names.
+    const auto asWritten = [&](std::string_view v) { return v == *w.value || v == trimBlanks(*w.value); };
+    require(read && asWritten(*read), "a written key reads back as written");
     std::string out;
     const int len = GetPrivateProfileString(w.section, w.key, "", out, 1 << 20, file);
-    require(out == *w.value && len == static_cast<int>(out.size()),
+    require(asWritten(out) && out == *read && len == static_cast<int>(out.size()),
             "a written key reads back from the file as written");
+    // A number is the value's leading digits, and the largest int for more.
+    long long number = 0;
+    for (const char c : *read) {
+      if (c < '0' || c > '9') break;
+      number = std::min<long long>(number * 10 + (c - '0'), INT_MAX);
+    }
+    require(GetPrivateProfileInt(w.section, w.key, -1, file) == number,
+            "a written number reads back as its leading digits");
   }
 
   // Every line of the body that no write aimed at is still there, in order.

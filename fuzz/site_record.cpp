@@ -1,6 +1,6 @@
 // Site records as item dispatch reads them, and bookmark sections as the bookmark window
-// turns them into records and back. The input is read both ways: as one record, and as the
-// key=value lines of one bookmark section.
+// turns them into records and back. The input is read three ways: as one record, as the
+// key=value lines of one bookmark section, and as a whole settings file that a save rewrites.
 
 #include <algorithm>
 #include <cstddef>
@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "FuzzCheck.h"
 #include "actions/SiteRequest.h"
@@ -89,17 +90,29 @@ void checkBookmark(const bookmarks::Section& section, std::string_view tn3270) {
   require(std::count(fields.begin(), fields.end(), '\t') == 3 && !holdsAny(fields, "\r\n"),
           "a bookmark's record holds four fields");
 
-  // Saved again, the bookmark gives back the section it came from.
-  const std::optional<bookmarks::Section> saved =
-      bookmarks::sectionFromEntry(b->display, b->record);
   const std::string path = bookmarks::sectionValue(section, "path");
   const std::string host = bookmarks::sectionValue(section, "host");
   const std::string port = bookmarks::sectionValue(section, "port");
-  // A bookmark the lists could not hold whole (a name or record cut, a value ended at a TAB
-  // or CR) is saved as its section was read, not from its entry.
-  const bool whole = b->display.substr(bookmarks::TagLen) == bookmarks::sectionValue(section, "name") &&
-                     b->record == type + "\t" + path + "\t" + host + "\t" + port + "\r\n";
+  // What the lists show is the section's own text, shortened at most: the name cut to fit,
+  // a field cut at a TAB, CR or LF inside it or to fit the word list. Only a bookmark shown
+  // whole can be saved back from its entry (one shortened is saved as its section was read).
+  const std::string name = bookmarks::sectionValue(section, "name");
+  const std::string_view shownName = std::string_view(b->display).substr(bookmarks::TagLen);
+  require(std::string_view(name).starts_with(shownName), "a bookmark shows the start of its name");
+  const std::string_view recordFields[] = {type, path, host, port};
+  std::string_view rest = fields;
+  bool whole = shownName == name;
+  for (const std::string_view value : recordFields) {
+    const std::string_view field = rest.substr(0, rest.find('\t'));
+    rest.remove_prefix(std::min(rest.size(), field.size() + 1));
+    require(value.starts_with(field), "a bookmark's record holds the start of each value");
+    whole = whole && field == value;
+  }
   if (!whole) return;
+
+  // Saved again, the bookmark gives back the section it came from.
+  const std::optional<bookmarks::Section> saved =
+      bookmarks::sectionFromEntry(b->display, b->record);
   if (host.empty() || port.empty()) {
     require(!saved, "a bookmark without a host or a port is not saved");
     return;
@@ -111,7 +124,6 @@ void checkBookmark(const bookmarks::Section& section, std::string_view tn3270) {
               bookmarks::sectionValue(*saved, "host") == host &&
               bookmarks::sectionValue(*saved, "port") == port,
           "path, host and port are saved as they were read");
-  const std::string name = bookmarks::sectionValue(section, "name");
   if (!holdsAny(name, std::string_view("\r\0", 2)))
     require(bookmarks::sectionValue(*saved, "name") == name, "the name is saved as it was read");
 
@@ -126,6 +138,34 @@ void checkBookmark(const bookmarks::Section& section, std::string_view tn3270) {
           "a bookmark opens the host, port and selector it names");
 }
 
+// The input as a whole settings file. Saved with every bookmark under its own number, it
+// comes back byte for byte; saved with the first one deleted, the others read back as the
+// same bookmarks under the numbers before theirs, and every line outside the bookmark
+// sections stays.
+void checkSettingsFile(std::string_view text) {
+  const bookmarks::Loaded loaded = bookmarks::readSections(text, "x3270");
+  std::vector<bookmarks::SaveItem> kept;
+  for (std::size_t i = 0; i < loaded.items.size(); ++i)
+    kept.emplace_back(static_cast<int>(i) + 1, loaded.items[i].section, loaded.items[i].notes);
+  require(bookmarks::rewriteSections(text, kept, loaded.next) == text,
+          "a save without a change gives the file back byte for byte");
+  if (kept.empty()) return;
+
+  kept.erase(kept.begin());
+  const std::string after = bookmarks::rewriteSections(text, kept, loaded.next);
+  const bookmarks::Loaded again = bookmarks::readSections(after, "x3270");
+  require(again.items.size() >= kept.size(), "every bookmark left is read back");
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    const auto& before = loaded.items[i + 1];
+    const auto& now = again.items[i];
+    for (const char* key : {"type", "name", "path", "host", "port"})
+      require(bookmarks::sectionValue(before.section, key) ==
+                  bookmarks::sectionValue(now.section, key),
+              "a renumbered bookmark keeps its values");
+    require(before.notes == now.notes, "a renumbered bookmark keeps its notes");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -134,5 +174,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bookmarks::Section section = sectionOf(text);
   checkBookmark(section, "");
   checkBookmark(section, "x3270");
+  checkSettingsFile(text);
   return 0;
 }

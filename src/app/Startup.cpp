@@ -91,6 +91,8 @@ void StartUp() {
   }
 
   s.CGDESC = settingsFilePath(GetWindowsDirectory());
+  // What a crash in the middle of a save left beside the file.
+  RemoveStaleReplacements(s.CGDESC);
   if (settingsFileUsable(s.CGDESC)) readSettings(s);
   else writeDefaultSettings(s);
 

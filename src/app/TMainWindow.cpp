@@ -1,10 +1,5 @@
 #include "app/TMainWindow.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -33,33 +28,12 @@ LOGFONT listFont() {
   return lf;
 }
 
-// Removes this run's temporary image files from dir: every regular file owned by us whose
-// name begins with prefix. The directory is the shared temporary directory and the names are
-// predictable, so a symbolic link or someone else's file planted under such a name is left
-// alone. Failures are ignored; the remaining files are still tried.
+// Removes this run's temporary image files from dir: those whose name begins with prefix.
+// The directory is the shared temporary directory and the names are predictable, which is
+// why only the user's own regular files go.
 void deleteImageFiles(const std::string& dir, const std::string& prefix) {
-  if (dir.empty() || prefix.empty()) return;
-  const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd < 0) return;
-  DIR* listing = ::fdopendir(dirFd);
-  if (listing == nullptr) {
-    ::close(dirFd);
-    return;
-  }
-  // Collect first: unlinking while readdir runs may make it skip or repeat entries.
-  std::vector<std::string> names;
-  while (const dirent* entry = ::readdir(listing)) {
-    const std::string name = entry->d_name;
-    if (name.compare(0, prefix.size(), prefix) == 0) names.push_back(name);
-  }
-  const uid_t me = ::geteuid();
-  for (const std::string& name : names) {
-    struct stat st {};
-    if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (!S_ISREG(st.st_mode) || st.st_uid != me) continue;
-    ::unlinkat(dirFd, name.c_str(), 0);
-  }
-  ::closedir(listing);  // closes dirFd as well
+  if (prefix.empty()) return;
+  removeOwnFiles(dir, [&prefix](std::string_view name) { return name.starts_with(prefix); });
 }
 
 }  // namespace
@@ -103,16 +77,20 @@ void TMainWindow::WMSize() {
   if (s.DESCSTATIC != nullptr) s.DESCSTATIC->SetWindowPos(0, r.bottom - StatusLineHeight, rw,
                                                            StatusLineHeight);
   MoveClient(0, 0, rw, std::max(0, rh - StatusLineHeight));
+}
 
-  if (s.MAINSTART != 0) {
-    // Cleared before the actions run: the home window's fetch lets the screen repaint, and a
-    // size message arriving meanwhile must not start them a second time.
-    s.MAINSTART = 0;
-    if (s.GOPHBOOK == 1) QBBookMark();
-    if (s.GOPHNEWG == 1) QBServers();
-    if (s.GOPHBOOK == 1 && s.GOPHNEWG == 1) CascadeChildren();
-    OpenPendingUrls();
-  }
+void TMainWindow::WMShown() { RunStartUpActions(); }
+
+void TMainWindow::RunStartUpActions() {
+  AppState& s = app();
+  if (s.MAINSTART == 0) return;
+  // Cleared before the actions run: the home window's fetch lets the screen repaint, and
+  // nothing that happens meanwhile may start them a second time.
+  s.MAINSTART = 0;
+  if (s.GOPHBOOK == 1) QBBookMark();
+  if (s.GOPHNEWG == 1) QBServers();
+  if (s.GOPHBOOK == 1 && s.GOPHNEWG == 1) CascadeChildren();
+  OpenPendingUrls();
 }
 
 TWindow* TMainWindow::CreateChild() {
@@ -183,6 +161,7 @@ void TMainWindow::CMExit() {
   if (exiting_) return;
   exiting_ = true;
   AppState& s = app();
+  s.MAINSTART = 0;  // an Exit before the frame was on screen (a signal) starts nothing
   if (s.SHOWBOOK != 0 && BookMark != nullptr) CloseBookmarkWindow();
   enterWorkingDirectory(s.GOPHWKDR);
   if (s.DELEFILE != 0 && s.GOPHDELE == 1) {

@@ -45,6 +45,11 @@ class TMainWindow : public TMDIFrame {
 
   TWindow* CreateChild() override;
   void WMSize() override;
+  // The frame is on screen: the start-up actions run now.
+  void WMShown() override;
+  // The start-up actions the settings ask for, once per run and before any command of the
+  // user: open the bookmark window, open the home menu, cascade the two.
+  void RunStartUpActions();
   void Command(int id) override;
   void WMClose() override;
 

@@ -59,30 +59,89 @@ std::string_view lineEndOf(std::string_view text, std::string_view otherwise = "
   return lf > 0 && text[lf - 1] == '\r' ? "\r\n" : "\n";
 }
 
-// The blank lines that end a block, which keep it apart from the next section.
-std::string_view trailingBlankLines(std::string_view block) {
-  std::size_t runStart = std::string_view::npos;
-  for (std::size_t pos = 0; pos < block.size();) {
-    const std::size_t lf = block.find('\n', pos);
-    const std::size_t next = lf == std::string_view::npos ? block.size() : lf + 1;
-    const bool blank = block.substr(pos, next - pos).find_first_not_of(" \t\r\n") ==
-                       std::string_view::npos;
-    if (!blank) runStart = std::string_view::npos;
-    else if (runStart == std::string_view::npos) runStart = pos;
-    pos = next;
-  }
-  return runStart == std::string_view::npos ? std::string_view() : block.substr(runStart);
+// Whether a line (without its line end) gives a key its value, as every reader of the file
+// takes it: not blank, not a comment or a section line, and with a '='.
+bool holdsValue(std::string_view line) {
+  const std::size_t lead = line.find_first_not_of(" \t");
+  if (lead == std::string_view::npos || line[lead] == ';' || line[lead] == '[') return false;
+  return line.find('=') != std::string_view::npos;
 }
 
-// A section written afresh: the bookmark's keys in their usual order, then every other key
-// it had, in its order. A line without a key means nothing to any reader and is left out.
-std::string freshSection(int n, const Section& section, std::string_view eol) {
+bool isBlankText(std::string_view text) {
+  return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+std::string_view withoutLineEnd(std::string_view line) {
+  if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
+// A section's block cut after its last key line: the section line and its keys, with the
+// notes between them, and the rest up to the next section.
+struct BlockParts {
+  std::string_view body;
+  std::string_view tail;
+};
+
+// Calls f(line, end) for each line of text, line without its line end and end the offset
+// just past it.
+template <typename F>
+void forEachLine(std::string_view text, F f) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t lf = text.find('\n', pos);
+    const std::size_t next = lf == std::string_view::npos ? text.size() : lf + 1;
+    f(withoutLineEnd(text.substr(pos, next - pos)), next);
+    pos = next;
+  }
+}
+
+BlockParts splitTail(std::string_view block) {
+  std::size_t bodyEnd = 0;
+  forEachLine(block, [&](std::string_view line, std::size_t end) {
+    if (bodyEnd == 0 || holdsValue(line)) bodyEnd = end;  // the section line, then each key
+  });
+  return {block.substr(0, bodyEnd), block.substr(bodyEnd)};
+}
+
+std::string_view withoutLeadingBlankLines(std::string_view text) {
+  std::size_t start = 0;
+  bool found = false;
+  forEachLine(text, [&](std::string_view line, std::size_t end) {
+    if (found) return;
+    if (isBlankText(line)) start = end;
+    else found = true;
+  });
+  return text.substr(start);
+}
+
+// The lines of a section's body that are neither its section line, nor keys, nor blank.
+void collectNotes(std::string_view body, std::vector<std::string>& notes) {
+  bool header = true;
+  forEachLine(body, [&](std::string_view line, std::size_t) {
+    if (!header && !holdsValue(line) && !isBlankText(line)) notes.emplace_back(line);
+    header = false;
+  });
+}
+
+// A line ending in a CR of its own keeps it only before a whole CR LF: a reader takes one CR
+// before the LF as part of the line end.
+void appendLine(std::string& out, std::string_view line, std::string_view eol) {
+  out.append(line).append(!line.empty() && line.back() == '\r' ? "\r\n" : eol);
+}
+
+// A section written afresh: its notes first, so they stay among its lines at the next
+// save, then the bookmark's keys in their usual order, then every other key it had, in its
+// order. A value without a key means nothing to any reader and is left out.
+std::string freshSection(int n, const SaveItem& item, std::string_view eol) {
+  const Section& section = item.section;
   static constexpr std::string_view Order[] = {"type", "name", "path", "host", "port"};
   std::string out = "[" + sectionName(n) + "]";
   out.append(eol);
+  for (const std::string& note : item.notes) appendLine(out, note, eol);
   std::vector<bool> written(section.size(), false);
   auto line = [&](std::string_view key, const std::string& value) {
-    out.append(key).append("=").append(value).append(eol);
+    appendLine(out, std::string(key) + "=" + value, eol);
   };
   for (const std::string_view key : Order) {
     for (std::size_t i = 0; i < section.size(); ++i) {
@@ -177,17 +236,18 @@ std::optional<Section> sectionFromEntry(std::string_view display, std::string_vi
   return s;
 }
 
-Loaded loadSections(const std::string& file, std::string_view tn3270) {
+Loaded readSections(std::string_view text, std::string_view tn3270) {
   Loaded loaded;
-  // One read and one pass over the file, however many bookmarks it holds. Sections of the
-  // same name count together, as every reader of the file takes them.
-  const ProfileBatch text(file);
+  // One pass over the text, however many bookmarks it holds. Sections of the same name count
+  // together, as every reader of the file takes them.
   std::vector<Section> byNumber(MaxSections + 1);
-  for (profile::Block& block : profile::splitBlocks(text.Text())) {
+  std::vector<std::vector<std::string>> notes(MaxSections + 1);
+  for (profile::Block& block : profile::splitBlocks(text)) {
     const std::optional<int> n = block.isSection ? bookmarkNumber(block.name) : std::nullopt;
     if (!n || *n < 1 || *n > MaxSections) continue;
     Section& section = byNumber[static_cast<std::size_t>(*n)];
     for (auto& entry : block.entries) section.push_back(std::move(entry));
+    collectNotes(splitTail(block.text).body, notes[static_cast<std::size_t>(*n)]);
   }
   int n = 1;
   for (; n <= MaxSections; ++n) {
@@ -196,10 +256,17 @@ Loaded loadSections(const std::string& file, std::string_view tn3270) {
     Loaded::Item item;
     item.bookmark = bookmarkFromSection(section, tn3270);
     item.section = std::move(section);
+    item.notes = std::move(notes[static_cast<std::size_t>(n)]);
     loaded.items.push_back(std::move(item));
   }
   loaded.next = n;
   return loaded;
+}
+
+Loaded loadSections(const std::string& file, std::string_view tn3270) {
+  // One read of the file.
+  const ProfileBatch batch(file);
+  return readSections(batch.Text(), tn3270);
 }
 
 std::string rewriteSections(std::string_view text, const std::vector<SaveItem>& items,
@@ -215,9 +282,12 @@ std::string rewriteSections(std::string_view text, const std::vector<SaveItem>& 
       out.append(block.text);
       continue;
     }
+    const std::string_view tail = splitTail(block.text).tail;
     if (*n < 1 || *n > count) {
-      // Past the first gap a section is not ours to remove; below it, and number 0, it is.
-      if (*n != 0 && *n >= previousNext) out.append(block.text);
+      // Past the first gap a section is not ours to remove, nor is number 0, which no load
+      // reads (a hand-made section the window never showed). Below the gap it is, with the
+      // blank lines behind it (or every deletion would leave one more).
+      out.append(*n == 0 || *n >= previousNext ? block.text : withoutLeadingBlankLines(tail));
       continue;
     }
     const auto at = static_cast<std::size_t>(*n);
@@ -228,27 +298,35 @@ std::string rewriteSections(std::string_view text, const std::vector<SaveItem>& 
       continue;
     }
     // A second section of a name written anew goes: its keys would mix into the new ones.
-    if (written[at]) continue;
-    out.append(freshSection(*n, item.section, lineEndOf(block.text, eol)));
-    out.append(trailingBlankLines(block.text));
+    if (!written[at]) out.append(freshSection(*n, item, lineEndOf(block.text, eol)));
+    out.append(tail);
     written[at] = true;
   }
   for (int n = 1; n <= count; ++n) {
     const auto at = static_cast<std::size_t>(n);
     if (written[at]) continue;
-    if (!out.empty() && out.back() != '\n') out.append(eol);
-    out.append(freshSection(n, items[at - 1].section, eol));
+    // A last line without its line end gets one; a CR it ends with is the first half of it
+    // (a whole line end behind that CR would make it part of the line's value).
+    if (!out.empty() && out.back() != '\n') out.append(out.back() == '\r' ? "\n" : eol);
+    out.append(freshSection(n, items[at - 1], eol));
   }
+  // An editor's byte-order mark belongs to the file, not to the section it stood before.
+  constexpr std::string_view mark = "\xEF\xBB\xBF";
+  if (text.starts_with(mark) && !out.starts_with(mark)) out.insert(0, mark);
   return out;
 }
 
-int saveSections(const std::string& file, const std::vector<SaveItem>& items, int previousNext) {
+int saveSections(const std::string& file, const std::vector<SaveItem>& items, int previousNext,
+                 bool* written) {
+  if (written != nullptr) *written = false;
   // The whole new text is made in memory and written back once: a crash or a full disk
   // leaves the old file whole.
   ProfileBatch batch(file);
   if (!batch.ok()) return previousNext;
   batch.Replace(rewriteSections(batch.Text(), items, previousNext));
-  return batch.Commit() != 0 ? static_cast<int>(items.size()) + 1 : previousNext;
+  if (batch.Commit() == 0) return previousNext;
+  if (written != nullptr) *written = true;
+  return static_cast<int>(items.size()) + 1;
 }
 
 }  // namespace bookmarks

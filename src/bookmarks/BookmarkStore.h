@@ -53,6 +53,9 @@ std::optional<Section> sectionFromEntry(std::string_view display, std::string_vi
 struct Loaded {
   struct Item {
     Section section;                  // as read from the file
+    // Comments and other lines without a value between the section's keys, as they stand
+    // (without line ends): they move with the bookmark when it is written under a new number.
+    std::vector<std::string> notes;
     std::optional<Bookmark> bookmark; // empty for a section that is not shown
   };
   std::vector<Item> items;
@@ -60,33 +63,45 @@ struct Loaded {
   int next = 1;
 };
 
-// Reads sections 1, 2, ... of file up to the first one without a type value, in one pass
-// over the file. A missing or unreadable file loads as no bookmarks.
+// Reads sections 1, 2, ... of a settings file's text up to the first one without a type
+// value, in one pass over the text.
+Loaded readSections(std::string_view text, std::string_view tn3270);
+
+// readSections on the file's content. A missing or unreadable file loads as no bookmarks.
 Loaded loadSections(const std::string& file, std::string_view tn3270);
 
 // One bookmark a save writes, in the order they get their numbers.
 struct SaveItem {
+  SaveItem() = default;
+  SaveItem(int from, Section section, std::vector<std::string> notes = {})
+      : from(from), section(std::move(section)), notes(std::move(notes)) {}
   // The number of the section the load read it from, or 0 for a bookmark set since.
   int from = 0;
   // Its keys and values: the section as read, or the one made for the new entry.
   Section section;
+  // The section's notes as the load read them.
+  std::vector<std::string> notes;
 };
 
 // The file's text once it holds exactly `items` as bookmark1 .. bookmarkN:
 // - a bookmark that keeps its number keeps its section's lines byte for byte;
 // - one that moved to another number, and a new one, is written afresh in the place of the
-//   section that had its number (at the end of the file where none had), its keys in the
-//   order type, name, path, host, port, then any others it had;
+//   section that had its number (at the end of the file where none had): its notes, then
+//   its keys in the order type, name, path, host, port, then any others it had;
 // - the old sections beyond N up to `previousNext` (the first number the load did not read)
-//   and section 0 go. Sections past previousNext are left alone unless a new number reaches
-//   them, and a section written anew keeps none of its old keys.
-// Every other line of the file stays as it was.
+//   go. Sections past previousNext, and section 0, are left alone unless a new number
+//   reaches them, and a section written anew keeps none of its old keys.
+// Every other line of the file stays as it was, the lines after a section's last key among
+// them: blank lines and comments there may as well speak of what follows, and are never
+// removed with a bookmark.
 std::string rewriteSections(std::string_view text, const std::vector<SaveItem>& items,
                             int previousNext);
 
 // Makes the file hold `items` as rewriteSections says, in one atomic replacement. Returns
 // N + 1, the counter after the save; when the file cannot be read or replaced (a full disk,
-// no permission) it keeps its old content whole and the result is previousNext.
-int saveSections(const std::string& file, const std::vector<SaveItem>& items, int previousNext);
+// no permission) it keeps its old content whole and the result is previousNext. written,
+// when given, tells whether the file now holds the save.
+int saveSections(const std::string& file, const std::vector<SaveItem>& items, int previousNext,
+                 bool* written = nullptr);
 
 }  // namespace bookmarks

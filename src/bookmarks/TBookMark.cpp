@@ -7,6 +7,8 @@
 
 namespace {
 
+constexpr char CouldNotSaveText[] = "Couldn't save file";
+constexpr char SorryCaption[] = "Sorry!";
 constexpr int WindowX = 3, WindowY = 3, WindowW = 615, WindowH = 399;
 constexpr int ListW = 542, ListH = 381;
 // The list reaches this far below the client area, hiding its bottom border.
@@ -83,7 +85,7 @@ void TBookMark::load() {
   loaded_ = true;
 }
 
-void TBookMark::save() {
+bool TBookMark::save() {
   saved_ = true;
   AppState& s = app();
   // Which of the loaded bookmarks were listed, which still are, and the entries set since.
@@ -108,9 +110,11 @@ void TBookMark::save() {
   std::vector<bookmarks::SaveItem> items;
   items.reserve(stored_.size() + added.size());
   for (std::size_t i = 0; i < stored_.size(); ++i)
-    if (!shown[i + 1] || listed[i + 1]) items.push_back({static_cast<int>(i) + 1, stored_[i].section});
+    if (!shown[i + 1] || listed[i + 1]) items.emplace_back(static_cast<int>(i) + 1, stored_[i].section, stored_[i].notes);
   for (bookmarks::SaveItem& item : added) items.push_back(std::move(item));
-  s.BOOKCOUN = bookmarks::saveSections(s.CGDESC, items, s.BOOKCOUN);
+  bool written = false;
+  s.BOOKCOUN = bookmarks::saveSections(s.CGDESC, items, s.BOOKCOUN, &written);
+  return written;
 }
 
 bool TBookMark::IsFull() const {
@@ -134,7 +138,9 @@ void TBookMark::WMClose() { CloseWindow(); }
 void TBookMark::CloseWindow() {
   if (isDestroying()) return;
   AppState& s = app();
-  if (BookSites != nullptr && loaded_ && !saved_) save();
+  // The user closing the window (or Exit) believes the bookmarks kept: say so when not.
+  if (BookSites != nullptr && loaded_ && !saved_ && !save())
+    MessageBox(s.CALLWINDOW, CouldNotSaveText, SorryCaption, MB_OK);
   setItem(cmd::OpenBookmarks, MF_ENABLED);
   setItem(cmd::SetBookmark, MF_GRAYED);
   setItem(cmd::DeleteBookmark, MF_GRAYED);

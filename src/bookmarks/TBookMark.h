@@ -43,7 +43,8 @@ class TBookMark : public TWindow {
 
  private:
   void load();
-  void save();
+  // False when the settings file could not be written.
+  bool save();
 
   bool loaded_ = false;  // only a window that has read the file may write it
   bool saved_ = false;

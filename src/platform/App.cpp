@@ -1,16 +1,125 @@
 // The application object: makes windows, runs dialogs and the message loop.
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QApplication>
+#include <QDialog>
 #include <QEventLoop>
 #include <QKeySequence>
 #include <QShortcut>
+#include <QSocketNotifier>
 #include <QWidget>
+#include <cerrno>
+#include <csignal>
+#include <iterator>
 
 #include "app/AppState.h"
 #include "platform/Dialog.h"
 #include "platform/Window.h"
 #include "platform/WindowSupport.h"
 #include "resources/Resources.h"
+
+namespace {
+
+// The platform's standard identifier of the Exit command.
+constexpr int ExitId = 24340;
+
+// The signals that ask a program to end: logout, shutdown, kill, ^C.
+constexpr int TerminationSignals[] = {SIGTERM, SIGHUP, SIGINT};
+
+// What the signal handler may touch: a flag and the write end of the self-pipe. Everything
+// else happens in the event loop, which reads the pipe.
+volatile std::sig_atomic_t terminationAsked = 0;
+volatile int terminationPipe = -1;
+
+void onTerminationSignal(int sig) {
+  if (terminationAsked != 0) {
+    // A second request while the orderly exit runs: the user means it.
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+    return;
+  }
+  terminationAsked = 1;
+  const int saved = errno;
+  const char byte = static_cast<char>(sig);
+  if (terminationPipe >= 0) {
+    const ssize_t written = ::write(terminationPipe, &byte, 1);
+    static_cast<void>(written);  // a full pipe already holds a request
+  }
+  errno = saved;
+}
+
+// Ends what is running the way the user would and then runs Exit: a waiting socket call is
+// cancelled as Escape cancels it, an open dialog is dismissed as Cancel dismisses it.
+void exitOnRequest(TApplication* application) {
+  if (app().sockets.inBlockingCall) WSACancelBlockingCall();
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    auto* dialog = qobject_cast<QDialog*>(w);
+    if (dialog != nullptr && dialog->isVisible() && dialog->isModal()) dialog->reject();
+  }
+  runWhenUnwound([application] {
+    if (app().platform.application != application) return;
+    if (application->MainWindow == nullptr) {
+      PostQuitMessage(0);
+      return;
+    }
+    application->MainWindow->Command(ExitId);
+    if (!QuitPosted()) PostQuitMessage(0);
+  });
+}
+
+}  // namespace
+
+// While the message loop runs, a termination signal is an Exit command.
+struct TApplication::TerminationWatch {
+  explicit TerminationWatch(TApplication* application) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    readFd = fds[0];
+    writeFd = fds[1];
+    notifier = std::make_unique<QSocketNotifier>(readFd, QSocketNotifier::Read);
+    QObject::connect(notifier.get(), &QSocketNotifier::activated, [this, application] {
+      char buf[16];
+      while (::read(readFd, buf, sizeof buf) > 0) {
+      }
+      if (!handled) {
+        handled = true;
+        exitOnRequest(application);
+      }
+    });
+    terminationAsked = 0;
+    terminationPipe = writeFd;
+    struct sigaction sa {};
+    sa.sa_handler = onTerminationSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (std::size_t i = 0; i < std::size(TerminationSignals); ++i) {
+      ::sigaction(TerminationSignals[i], nullptr, &previous[i]);
+      // A signal the program was started to ignore (nohup, a background job's ^C) stays
+      // ignored: whoever started it so does not want it to end by that signal.
+      if (previous[i].sa_handler == SIG_IGN) continue;
+      ::sigaction(TerminationSignals[i], &sa, nullptr);
+    }
+  }
+  ~TerminationWatch() {
+    if (writeFd < 0) return;
+    for (std::size_t i = 0; i < std::size(TerminationSignals); ++i)
+      ::sigaction(TerminationSignals[i], &previous[i], nullptr);
+    terminationPipe = -1;
+    notifier.reset();
+    ::close(readFd);
+    ::close(writeFd);
+  }
+  TerminationWatch(const TerminationWatch&) = delete;
+  TerminationWatch& operator=(const TerminationWatch&) = delete;
+
+  int readFd = -1;
+  int writeFd = -1;
+  bool handled = false;
+  struct sigaction previous[std::size(TerminationSignals)] {};
+  std::unique_ptr<QSocketNotifier> notifier;
+};
 
 struct TApplication::Impl {
   int argc = 0;
@@ -67,6 +176,7 @@ int TApplication::Run() {
   InitInstance();
   PlatformState& p = app().platform;
   if (!p.quitPosted && MainWindow != nullptr) {
+    TerminationWatch watch(this);
     QEventLoop loop;
     p.mainLoop = &loop;
     loop.exec();
@@ -96,6 +206,7 @@ void TApplication::LoadAccelerators(const std::string& name) {
       // Like a menu accelerator: nothing while the item it stands for is grayed.
       TMenu* menu = frame->GetMenu();
       if (menu != nullptr && !menu->ItemText(id).empty() && !menu->IsEnabled(id)) return;
+      frame->deliverShownBeforeCommand();
       DispatchScope scope;
       frame->Command(id);
     });

@@ -22,6 +22,7 @@
 
 #include "platform/DialogUnits.h"
 #include "platform/FieldValidator.h"
+#include "platform/ShownText.h"
 #include "platform/WindowSupport.h"
 #include "resources/DialogResources.h"
 
@@ -251,7 +252,8 @@ QDialog* TFileDialog::makeDialog(QWidget* parentWidget) {
   const std::size_t slash = path_.rfind('/');
   const std::string_view rawName =
       slash == std::string::npos ? std::string_view(path_) : std::string_view(path_).substr(slash + 1);
-  const QString shownName = decodeServerText(rawName);
+  // A name that turns its own direction ("txt.exe" read as "exe.txt") shows its marks.
+  const QString shownName = shownServerText(rawName);
   QString proposed = shownName;
   if (slash != std::string::npos) proposed = QFile::decodeName(path_.substr(0, slash + 1).c_str()) + shownName;
   const QFileInfo info(proposed);

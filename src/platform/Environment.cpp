@@ -1,5 +1,7 @@
 #include "platform/Environment.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -90,4 +92,27 @@ std::string_view stripDrivePrefix(std::string_view program) {
       ((program[0] >= 'A' && program[0] <= 'Z') || (program[0] >= 'a' && program[0] <= 'z')))
     program.remove_prefix(2);
   return program;
+}
+
+void removeOwnFiles(const std::string& dir, const std::function<bool(std::string_view)>& match) {
+  if (dir.empty()) return;
+  const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd < 0) return;
+  DIR* listing = ::fdopendir(dirFd);
+  if (listing == nullptr) {
+    ::close(dirFd);
+    return;
+  }
+  // Collected first: unlinking while readdir runs may make it skip or repeat entries.
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(listing))
+    if (match(entry->d_name)) names.emplace_back(entry->d_name);
+  const uid_t me = ::geteuid();
+  for (const std::string& name : names) {
+    struct stat st {};
+    if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(st.st_mode) || st.st_uid != me) continue;
+    ::unlinkat(dirFd, name.c_str(), 0);
+  }
+  ::closedir(listing);  // closes dirFd as well
 }

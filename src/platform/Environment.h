@@ -3,6 +3,7 @@
 // overflow files, the directory of the settings file, today's date. Linux has no drive
 // letters, so the drive operations do nothing.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -33,3 +34,8 @@ int getdisk();
 // very start is a drive, so "C:\\pctcp\\tn.exe" loses "C:" while a Linux command such as
 // "ssh -o ProxyCommand=x:y" stays whole.
 std::string_view stripDrivePrefix(std::string_view program);
+
+// Deletes the files in dir whose names match: only regular files owned by the user, so a
+// symbolic link or someone else's file planted under such a name in a shared folder is left
+// alone. Failures are ignored; the remaining files are still tried.
+void removeOwnFiles(const std::string& dir, const std::function<bool(std::string_view)>& match);

@@ -2,11 +2,15 @@
 // MDI client and the status line are placed by hand.
 
 #include <QCloseEvent>
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QShortcut>
 #include <QStyle>
+#include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <vector>
@@ -21,6 +25,10 @@ constexpr int TileId = 24336;
 constexpr int CascadeId = 24337;
 }  // namespace
 
+// How long the first on-screen notice waits for the window manager to give the frame its
+// outer size before it goes ahead with the size it has.
+constexpr int OuterSizeWaitMs = 2000;
+
 struct TMDIFrame::Impl {
   std::string menuName;
   QPointer<QWidget> client;
@@ -28,7 +36,14 @@ struct TMDIFrame::Impl {
   std::unique_ptr<MenuBar> menu;
   QPointer<QObject> closeHook;
   QPointer<QObject> sizeHook;
+  QPointer<QObject> showHook;
+  QPointer<QObject> exposeHook;
   bool closePending = false;
+  // The first on-screen notice: due once the window is mapped and exposed, delivered once.
+  bool shownDue = false;
+  bool shownDelivered = false;
+  QSize outerSize;       // the size asked for, decorations included
+  QSize awaitedClient;   // the client size that gives that outer size, while it is awaited
   // Lets deferred work find out whether the frame still exists.
   std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };
@@ -42,6 +57,8 @@ TMDIFrame::TMDIFrame(const std::string& title, const std::string& menuName)
 TMDIFrame::~TMDIFrame() {
   delete d_->closeHook.data();
   delete d_->sizeHook.data();
+  delete d_->showHook.data();
+  delete d_->exposeHook.data();
   detachFromOwner();
 }
 
@@ -65,6 +82,7 @@ QWidget* TMDIFrame::makeWidget(QWidget*) {
       window, d_->menuName, ChildMenuPos,
       [this](int id) {
         // The frame tiles and cascades by itself; everything else is the program's command.
+        deliverShownBeforeCommand();
         if (id == TileId) {
           TileChildren();
         } else if (id == CascadeId) {
@@ -89,6 +107,21 @@ QWidget* TMDIFrame::makeWidget(QWidget*) {
         });
       });
 
+  // The window manager's decorations are known only once the window is mapped: the first
+  // exposure fits the outer size to the one asked for, and then the frame tells the program
+  // that it is on screen.
+  d_->showHook = hookEvent(window, QEvent::Show, [this, window](QEvent*) {
+    if (d_->exposeHook == nullptr && window->windowHandle() != nullptr) {
+      QWindow* handle = window->windowHandle();
+      d_->exposeHook = hookEvent(handle, QEvent::Expose, [this, handle](QEvent*) {
+        if (handle->isExposed() && !d_->shownDue && !d_->shownDelivered) firstExposed();
+        return false;
+      });
+    }
+    return false;
+  });
+  addFrameKeys(window);
+
   d_->closeHook = hookEvent(window, QEvent::Close, [this](QEvent* e) {
     e->ignore();
     requestClose();
@@ -99,13 +132,115 @@ QWidget* TMDIFrame::makeWidget(QWidget*) {
       DispatchScope scope;
       WMSize();
     }
+    if (d_->awaitedClient.isValid() && HWindow() != nullptr &&
+        HWindow()->size() == d_->awaitedClient) {
+      d_->awaitedClient = QSize();
+      postShown();
+    }
     return false;
   });
   return window;
 }
 
+void TMDIFrame::place(QWidget* g, int x, int y, int w, int h) {
+  // Placed before it is mapped, a top-level window's position is that of its outer frame;
+  // its size is corrected for the decorations once they are known (firstExposed).
+  g->move(x, y);
+  g->resize(w, h);
+  d_->outerSize = QSize(w, h);
+}
+
+void TMDIFrame::firstExposed() {
+  QWidget* window = HWindow();
+  if (window == nullptr) return;
+  const QRect outer = window->frameGeometry();
+  const QRect inner = window->geometry();
+  const QSize decorations(outer.width() - inner.width(), outer.height() - inner.height());
+  if (d_->outerSize.isValid() && !decorations.isNull() && !window->isMaximized() &&
+      !window->isFullScreen()) {
+    const QSize client = d_->outerSize - decorations;
+    if (client != window->size() && client.width() > 0 && client.height() > 0) {
+      // The notice waits for the new size, so that whatever the program arranges at its first
+      // sight of the screen fits the window as the user sees it.
+      d_->awaitedClient = client;
+      window->resize(client);
+      std::weak_ptr<bool> alive = d_->alive;
+      QTimer::singleShot(OuterSizeWaitMs, window, [this, alive] {
+        if (alive.expired() || !d_->awaitedClient.isValid()) return;
+        d_->awaitedClient = QSize();
+        postShown();
+      });
+      return;
+    }
+  }
+  postShown();
+}
+
+void TMDIFrame::postShown() {
+  if (d_->shownDue || d_->shownDelivered) return;
+  d_->shownDue = true;
+  // Queued: the exposure that got us here paints the frame first.
+  std::weak_ptr<bool> alive = d_->alive;
+  QTimer::singleShot(0, HWindow(), [this, alive] {
+    if (!alive.expired()) deliverShown();
+  });
+}
+
+void TMDIFrame::deliverShown() {
+  if (!d_->shownDue || d_->shownDelivered || isDestroying()) return;
+  if (handlersRunning()) {
+    // A command of our own is under way (a modal loop, a fetch): right after it.
+    std::weak_ptr<bool> alive = d_->alive;
+    runWhenUnwound([this, alive] {
+      if (!alive.expired()) deliverShownNow();
+    });
+    return;
+  }
+  deliverShownNow();
+}
+
+void TMDIFrame::deliverShownNow() {
+  if (!d_->shownDue || d_->shownDelivered || isDestroying()) return;
+  d_->shownDue = false;
+  d_->shownDelivered = true;
+  DispatchScope scope;
+  WMShown();
+}
+
+void TMDIFrame::deliverShownBeforeCommand() {
+  if (d_->shownDue && !handlersRunning()) deliverShown();
+}
+
+void TMDIFrame::addFrameKeys(QWidget* window) {
+  // The keys of every multiple-document program: Ctrl+F4 closes the active child as its close
+  // box does, Ctrl+F6 and Ctrl+Tab go to the next child, with Shift to the previous one.
+  auto bind = [this, window](std::initializer_list<QKeySequence> keys, std::function<void()> f) {
+    for (const QKeySequence& k : keys) {
+      auto* shortcut = new QShortcut(k, window);  // a child of the frame window
+      shortcut->setContext(Qt::WindowShortcut);
+      QObject::connect(shortcut, &QShortcut::activated, window, f);
+      // Two of these may match one key press (Ctrl+Shift+Tab comes as Backtab); Qt then hands
+      // it to one of them as ambiguous, and it still means the same.
+      QObject::connect(shortcut, &QShortcut::activatedAmbiguously, window, f);
+    }
+  };
+  bind({QKeySequence(Qt::CTRL | Qt::Key_F4)}, [this] {
+    TWindow* active = ActiveChild();
+    if (active != nullptr && active->subWindow() != nullptr) active->subWindow()->close();
+  });
+  bind({QKeySequence(Qt::CTRL | Qt::Key_F6), QKeySequence(Qt::CTRL | Qt::Key_Tab)}, [this] {
+    if (d_->mdi != nullptr) d_->mdi->activateNextSubWindow();
+  });
+  bind({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F6), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
+        QKeySequence(Qt::CTRL | Qt::Key_Backtab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab)},
+       [this] {
+         if (d_->mdi != nullptr) d_->mdi->activatePreviousSubWindow();
+       });
+}
+
 void TMDIFrame::requestClose() {
   if (isDestroying() || d_->closePending) return;
+  deliverShownBeforeCommand();
   if (handlersRunning()) {
     // Never destroy the frame under a running fetch or command: stop the transfer, and close
     // once the calls have returned.

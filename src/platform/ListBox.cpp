@@ -78,6 +78,14 @@ class EntryView : public QListView {
     }
     QListView::keyPressEvent(e);
   }
+  // The row with the keyboard's highlight is the selected one: the view puts its cursor on
+  // the first row when it gets the focus, and Enter (or Set Bookmark) must take that row at
+  // once, not only after the user moved away and back.
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
+    QListView::currentChanged(current, previous);
+    if (current.isValid() && selectionModel() != nullptr && !selectionModel()->hasSelection())
+      selectionModel()->select(current, QItemSelectionModel::ClearAndSelect);
+  }
   void mouseDoubleClickEvent(QMouseEvent* e) override {
     const bool onEntry = indexAt(e->position().toPoint()).isValid();
     QListView::mouseDoubleClickEvent(e);

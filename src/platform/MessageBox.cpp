@@ -13,10 +13,11 @@ int MessageBox(TWindowsObject* owner, const std::string& text, const std::string
                unsigned style) {
   QWidget* parent = owner ? owner->HWindow() : nullptr;
   const bool yesNo = (style & MB_YESNO) == MB_YESNO;
-  // The text may carry a server's bytes (a login name): decoded as every server text is. The
-  // caption, a title, may be a path from a selector: shown as titles are.
+  // The text may carry a server's bytes (a login name): decoded as every server text is, and
+  // a name cannot turn the message round. The caption, a title, may be a path from a
+  // selector: shown as titles are.
   QMessageBox box(yesNo ? QMessageBox::Question : QMessageBox::Information,
-                  shownServerText(caption), decodeServerText(text),
+                  shownServerText(caption), shownMessageText(text),
                   yesNo ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok, parent);
   // Server texts may contain '<': never let Qt guess rich text.
   box.setTextFormat(Qt::PlainText);

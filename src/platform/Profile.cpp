@@ -8,9 +8,13 @@
 #include <climits>
 #include <cstdlib>
 
+#include "platform/Environment.h"
+
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
+// Editors on some systems start a UTF-8 file with this mark; it belongs to no name.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -26,16 +30,17 @@ enum class LineKind { Other, Section, Key };
 
 struct Line {
   std::string_view raw;   // the line with its own line end, exactly as in the file
-  std::string_view body;  // without the line end
+  std::string_view body;  // without the line end (and without a byte-order mark before it)
   LineKind kind = LineKind::Other;
   std::string_view name;   // section or key name, blanks around it trimmed
-  std::string_view value;  // for a key: the rest of the line after '='
+  std::string_view value;  // for a key: the rest of the line after '=', blanks around it trimmed
 };
 
-Line classify(std::string_view raw) {
+Line classify(std::string_view raw, bool first) {
   Line line;
   line.raw = raw;
   std::string_view body = raw;
+  if (first && body.starts_with(kByteOrderMark)) body.remove_prefix(kByteOrderMark.size());
   if (!body.empty() && body.back() == '\n') body.remove_suffix(1);
   if (!body.empty() && body.back() == '\r') body.remove_suffix(1);
   line.body = body;
@@ -52,7 +57,7 @@ Line classify(std::string_view raw) {
   if (eq == std::string_view::npos) return line;
   line.kind = LineKind::Key;
   line.name = trimBlanks(body.substr(0, eq));
-  line.value = body.substr(eq + 1);
+  line.value = trimBlanks(body.substr(eq + 1));
   return line;
 }
 
@@ -61,7 +66,7 @@ std::vector<Line> splitLines(std::string_view text) {
   while (!text.empty()) {
     const std::size_t lf = text.find('\n');
     const std::size_t end = lf == std::string_view::npos ? text.size() : lf + 1;
-    lines.push_back(classify(text.substr(0, end)));
+    lines.push_back(classify(text.substr(0, end), lines.empty()));
     text.remove_prefix(end);
   }
   return lines;
@@ -85,6 +90,14 @@ void forEachKeyIn(const std::vector<Line>& lines, std::string_view section, F f)
       if (!f(i)) return;
     }
   }
+}
+
+// The line end a file uses, judged by its first line: LF alone for a file written that way,
+// CR LF for every other file and for a new one.
+std::string_view lineEndOf(std::string_view text) {
+  const std::size_t lf = text.find('\n');
+  if (lf != std::string_view::npos && (lf == 0 || text[lf - 1] != '\r')) return "\n";
+  return kLineEnd;
 }
 
 std::string_view cutAtNul(std::string_view s) { return s.substr(0, s.find('\0')); }
@@ -152,6 +165,21 @@ std::string parentDirectory(const std::string& path) {
   return path.substr(0, slash);
 }
 
+// The new content written over the file itself. The room for it is claimed first, so a full
+// disk fails the write before any old byte is overwritten.
+bool rewriteInPlace(const std::string& path, std::string_view content) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (ok && !content.empty())
+    ok = ::posix_fallocate(fd, 0, static_cast<off_t>(content.size())) == 0;
+  ok = ok && writeAll(fd, content) &&
+       ::ftruncate(fd, static_cast<off_t>(content.size())) == 0 && ::fsync(fd) == 0;
+  if (::close(fd) != 0) ok = false;
+  return ok;
+}
+
 // Written to a temporary file beside the target first and renamed over it only when every
 // byte is on disk, so a crash or a full disk leaves the old file as it was.
 bool replaceFile(const std::string& path, std::string_view content) {
@@ -177,7 +205,12 @@ bool replaceFile(const std::string& path, std::string_view content) {
 
   std::string temp = target + ".XXXXXX";
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    // A folder its user may not write into (a managed home) still lets the file itself be
+    // written: then the whole new content goes into the file in place.
+    if (errno == EACCES || errno == EPERM) return rewriteInPlace(target, content);
+    return false;
+  }
   bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, content) && ::fsync(fd) == 0;
   if (::close(fd) != 0) ok = false;
   if (ok && ::rename(temp.c_str(), target.c_str()) != 0) ok = false;
@@ -194,7 +227,27 @@ bool replaceFile(const std::string& path, std::string_view content) {
   return true;
 }
 
+// The name mkostemp gives a replacement of base: base, '.', six letters or digits.
+bool isReplacementName(std::string_view name, std::string_view base) {
+  constexpr std::size_t Suffix = 6;
+  if (name.size() != base.size() + 1 + Suffix || !name.starts_with(base) || name[base.size()] != '.')
+    return false;
+  for (char c : name.substr(base.size() + 1)) {
+    const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!alnum) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+void RemoveStaleReplacements(const std::string& file) {
+  const std::size_t slash = file.rfind('/');
+  const std::string base = slash == std::string::npos ? file : file.substr(slash + 1);
+  if (base.empty()) return;
+  removeOwnFiles(parentDirectory(file),
+                 [&base](std::string_view name) { return isReplacementName(name, base); });
+}
 
 namespace profile {
 
@@ -265,6 +318,7 @@ std::optional<std::string> applyWrite(std::string_view text, const char* section
   if (key && value && hasLineBreak(value)) return std::nullopt;
 
   const std::vector<Line> lines = splitLines(text);
+  const std::string_view lineEnd = lineEndOf(text);
   std::vector<bool> drop(lines.size(), false);
   std::string out;
   out.reserve(text.size() + 64);
@@ -304,10 +358,14 @@ std::optional<std::string> applyWrite(std::string_view text, const char* section
         out.append(lines[i].raw);
         continue;
       }
-      const std::string_view body = lines[i].body;
-      out.append(body.substr(0, body.find('=') + 1));
+      // The raw line up to its '=' keeps a byte-order mark in front of it, and the line its
+      // own line end.
+      const Line& line = lines[i];
+      const std::size_t lead = static_cast<std::size_t>(line.body.data() - line.raw.data());
+      out.append(line.raw.substr(0, lead + line.body.find('=') + 1));
       out.append(value);
-      out.append(kLineEnd);
+      const std::string_view ownEnd = line.raw.substr(lead + line.body.size());
+      out.append(ownEnd.empty() ? lineEnd : ownEnd);
     }
     return out;
   }
@@ -322,14 +380,14 @@ std::optional<std::string> applyWrite(std::string_view text, const char* section
       if (!trimBlanks(lines[j].body).empty()) insertAfter = j;
     break;
   }
-  std::string newLine = std::string(key) + "=" + value + std::string(kLineEnd);
+  std::string newLine = std::string(key) + "=" + value + std::string(lineEnd);
   // A last line without its line end gets one; a CR it ends with is the first half of it
   // (another CR LF behind it would make the CR part of the line's text: "[Startup\r" would
   // no longer open the section the new key goes into).
   auto appendEnded = [&](std::string_view raw) {
     out.append(raw);
     if (!raw.empty() && raw.back() == '\n') return;
-    out.append(!raw.empty() && raw.back() == '\r' ? kLineEnd.substr(1) : kLineEnd);
+    out.append(!raw.empty() && raw.back() == '\r' ? std::string_view("\n") : lineEnd);
   };
   if (insertAfter) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -346,7 +404,7 @@ std::optional<std::string> applyWrite(std::string_view text, const char* section
     if (i + 1 == lines.size()) appendEnded(lines[i].raw);
     else out.append(lines[i].raw);
   }
-  out.append("[").append(section).append("]").append(kLineEnd);
+  out.append("[").append(section).append("]").append(lineEnd);
   out.append(newLine);
   return out;
 }

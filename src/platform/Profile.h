@@ -1,9 +1,12 @@
 #pragma once
 // Settings files in the INI form: "[section]" lines open sections, "key=value" lines give
 // values. Section and key names match without regard to case; a value is the rest of the
-// line after the first '='. Files are read with CR LF or LF line ends and written with
-// CR LF; a write keeps every line it does not change byte for byte and replaces the file
-// atomically, so a crash or a full disk never leaves a half-written settings file.
+// line after the first '='; blanks around names and values are not part of them, nor is a
+// UTF-8 byte-order mark at the start of the file. Files are read with CR LF or LF line ends;
+// lines written end as the file's own lines do (CR LF in a new file). A write keeps every
+// line it does not change byte for byte and replaces the file atomically, so a crash or a
+// full disk never leaves a half-written settings file; where the folder cannot be written
+// but the file can, the file is rewritten in place instead.
 
 #include <cstddef>
 #include <optional>
@@ -30,6 +33,11 @@ int GetPrivateProfileInt(const std::string& section, const std::string& key, int
 // section); the old file is then left as it was.
 int WritePrivateProfileString(const char* section, const char* key, const char* value,
                               const std::string& file);
+
+// Removes the temporary files that a replacement of file interrupted by a crash left beside
+// it: regular files of the user's own, named as the replacement names them, never through a
+// symbolic link.
+void RemoveStaleReplacements(const std::string& file);
 
 // Every key=value pair of the section, in file order; empty when the file or section is
 // missing.

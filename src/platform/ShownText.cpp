@@ -43,3 +43,14 @@ QString shownServerText(std::string_view bytes) {
   showInvisibles(text, false);
   return text;
 }
+
+QString shownMessageText(std::string_view bytes) {
+  QString text = decodeServerText(bytes);
+  for (QChar& c : text) {
+    const char16_t u = c.unicode();
+    if (u == u'\r' || u == u'\n') continue;
+    const char16_t shown = visibleMark(u, true);
+    if (shown != u) c = QChar(shown);
+  }
+  return text;
+}

@@ -21,3 +21,8 @@ void showInvisibles(QString& text, bool keepTab);
 // One line of server text (a menu entry, a window title) as shown: decoded as UTF-8 where it
 // is valid UTF-8, else as Latin-1, every such character, TAB included, shown as its mark.
 QString shownServerText(std::string_view bytes);
+
+// The text of a message box, which may carry a server's bytes (a login name): decoded as
+// server text, its line ends and TABs kept as the layout of the message, every other such
+// character shown as its mark.
+QString shownMessageText(std::string_view bytes);

@@ -105,6 +105,8 @@ class TWindowsObject {
   virtual QWidget* parentWidgetForChildren() const;
   // The widget that SetWindowPos moves (an MDI child's frame rather than its client area).
   virtual QWidget* geometryWidget() const;
+  // Gives the widget its place and size on creation and by SetWindowPos.
+  virtual void place(QWidget* g, int x, int y, int w, int h);
   // Whether Create shows the window once set up: windows always, controls when they have a
   // parent (a control made alone, in a test, stays off the screen), dialogs never (their
   // modal loop shows them).
@@ -257,6 +259,12 @@ class TMDIFrame : public TWindowsObject {
 
   // Size message: the base sizes the MDI client to the whole client area (call it first).
   virtual void WMSize();
+  // Called once, when the frame is first on screen (mapped, exposed and given its outer
+  // size), from the event loop; before any menu command, accelerator or close request of the
+  // user, which wait for it.
+  virtual void WMShown() {}
+  // Delivers a due WMShown now; for input that reaches the program's commands another way.
+  void deliverShownBeforeCommand();
   // Menu commands and accelerators; the base handles the tile and cascade ids.
   virtual void Command(int id);
   // The close box or the window manager.
@@ -268,10 +276,17 @@ class TMDIFrame : public TWindowsObject {
   QWidget* parentWidgetForChildren() const override;
   void detachFromOwner() override;
   bool showOnCreate() const override { return true; }
+  // The frame's position and size are those of its outer window, decorations included.
+  void place(QWidget* g, int x, int y, int w, int h) override;
 
  private:
   // A close request from the close box or the window manager.
   void requestClose();
+  void firstExposed();
+  void postShown();
+  void deliverShown();
+  void deliverShownNow();
+  void addFrameKeys(QWidget* window);
   struct Impl;
   std::unique_ptr<Impl> d_;
 };
@@ -288,6 +303,8 @@ class TApplication {
   // Runs a dialog object modally and deletes it; its result (IDOK is 1).
   int ExecDialog(TDialog* d);
   // InitInstance (which calls InitMainWindow), then the message loop until the quit message.
+  // Meanwhile SIGTERM, SIGHUP and SIGINT end a waiting socket call and open dialogs and then
+  // run the main window's Exit command; a second one ends the program at once.
   int Run();
   int Status = 0;
 
@@ -302,6 +319,7 @@ class TApplication {
 
  private:
   struct Impl;
+  struct TerminationWatch;
   std::unique_ptr<Impl> d_;
 };
 

@@ -74,7 +74,7 @@ bool TWindowsObject::Create() {
   if (w == nullptr) return false;
   setWidget(w);
   if (QWidget* g = geometryWidget(); g != nullptr && Attr.W > 0 && Attr.H > 0)
-    g->setGeometry(Attr.X, Attr.Y, Attr.W, Attr.H);
+    place(g, Attr.X, Attr.Y, Attr.W, Attr.H);
   {
     // The set-up of a window may run a whole fetch; a close meanwhile waits for its end.
     DispatchScope scope;
@@ -121,8 +121,10 @@ void TWindowsObject::SetWindowPos(int x, int y, int w, int h) {
   Attr.Y = y;
   Attr.W = w;
   Attr.H = h;
-  if (QWidget* g = geometryWidget()) g->setGeometry(x, y, w, h);
+  if (QWidget* g = geometryWidget()) place(g, x, y, w, h);
 }
+
+void TWindowsObject::place(QWidget* g, int x, int y, int w, int h) { g->setGeometry(x, y, w, h); }
 
 TRect TWindowsObject::GetClientRect() const {
   const QWidget* w = parentWidgetForChildren();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ActionFixture.h"
+#include "actions/Queries.h"
 #include "documents/TFileEd.h"
 #include "support/Modal.h"
 
@@ -54,6 +55,8 @@ TEST_F(Queries, SearchSendsSelectorTabWordsAndListsTheResult) {
 TEST_F(Queries, RequestLinesCarryWhatTheFieldShowedAndNoLineEnd) {
   std::string e129;
   for (int i = 0; i < 129; ++i) e129 += "\xc3\xa9";
+  std::string euro86;
+  for (int i = 0; i < 86; ++i) euro86 += "\xe2\x82\xac";
   const struct {
     const char* name;
     char type;
@@ -81,6 +84,8 @@ TEST_F(Queries, RequestLinesCarryWhatTheFieldShowedAndNoLineEnd) {
        "query  ada  lovelace  return all \n"},
       {"CSO, typed letters beyond ASCII", '2', modal::type("M\xc3\xbcller", ""), "M\xc3\xbcller",
        "query M\xc3\xbcller return all \n"},
+      {"CSO, 259 bytes at most", '2', modal::type(euro86 + "\xe2\x82\xacx", ""), euro86 + "x",
+       "query " + euro86 + "x return all \n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -96,6 +101,29 @@ TEST_F(Queries, RequestLinesCarryWhatTheFieldShowedAndNoLineEnd) {
     ASSERT_EQ(answers.seen().size(), 1u);
     EXPECT_EQ(shown, c.shown);
     EXPECT_EQ(item.server.request(), c.request);
+  }
+}
+
+// Whoever hands words to a query (the dialog, an address), the line built from them is one
+// request line.
+TEST(RequestLines, CarryTheWordsUpToTheirFirstLineEnd) {
+  const struct {
+    const char* name;
+    std::string words;
+    std::string search;  // for the selector "/s"
+    std::string cso;
+  } cases[] = {
+      {"words as given, blanks kept", " two  words ", "/s\t two  words \r\n", "query  two  words  return all \n"},
+      {"empty", "", "/s\t\r\n", "query  return all \n"},
+      {"CR LF ends them", "ada\r\nquit", "/s\tada\r\n", "query ada return all \n"},
+      {"a lone LF ends them", "ada\nquit", "/s\tada\r\n", "query ada return all \n"},
+      {"a lone CR ends them", "ada\rquit", "/s\tada\r\n", "query ada return all \n"},
+      {"a TAB is a blank among search words", "a\tb", "/s\ta b\r\n", "query a\tb return all \n"},
+      {"a line end first leaves nothing", "\nquit", "/s\t\r\n", "query  return all \n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(searchRequest("/s", c.words), c.search) << c.name;
+    EXPECT_EQ(csoRequest(c.words), c.cso) << c.name;
   }
 }
 

@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCryptographicHash>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,6 +12,7 @@
 #include "ActionFixture.h"
 #include "actions/Retrieval.h"
 #include "RecordingProgram.h"
+#include "support/FullDisk.h"
 #include "support/Gophernicus.h"
 #include "support/Modal.h"
 #include "support/Files.h"
@@ -94,6 +93,9 @@ TEST_F(Retrieval, SavedNameKeepsTheSelectorsBytes) {
       {"Latin-1", "/pub/caf\xe9.zip", "caf\xc3\xa9.zip", "caf\xe9.zip"},
       {"UTF-8", "/pub/na\xc3\xafve.zip", "na\xc3\xafve.zip", "na\xc3\xafve.zip"},
       {"Latin-1 after a backslash", "\\dos\\\xc4rger.exe", "\xc3\x84rger.exe", "\xc4rger.exe"},
+      // Shown with the mark of the direction override, saved under the server's bytes.
+      {"direction override", "/pub/report\xe2\x80\xaetxt.exe", "report\xe2\x87\x90txt.exe",
+       "report\xe2\x80\xaetxt.exe"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -133,6 +135,43 @@ TEST_F(Retrieval, ResetMidTransferKeepsExistingFileAndLeavesNoPartialOne) {
   EXPECT_EQ(workFiles(), (std::vector<std::string>{"keep.bin"}));
 }
 
+TEST_F(Retrieval, ADownloadNeverWidensWhoMayReadTheFile) {
+  // Answering Yes to the replace question gives the file new bytes, not new permissions.
+  const struct {
+    const char* name;
+    int existing;  // mode of the file already there, or -1 for none
+    mode_t expected;
+  } cases[] = {
+      {"private file replaced", 0600, 0600},
+      {"group-readable file replaced", 0640, 0640},
+      {"new file: 0666 less the umask", -1, 0644},
+  };
+  const mode_t savedMask = ::umask(022);
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string chosen = workPath("file" + std::to_string(n++) + ".bin");
+    std::vector<modal::Action> steps{modal::chooseFile(chosen)};
+    if (c.existing >= 0) {
+      std::ofstream(chosen) << "old";
+      ASSERT_EQ(::chmod(chosen.c_str(), static_cast<mode_t>(c.existing)), 0);
+      steps.push_back(modal::press("Yes"));
+    }
+    steps.push_back(modal::press("OK"));
+    ItemServer item{Script("new bytes")};
+    ASSERT_TRUE(item.ok());
+    modal::Answers answers(steps);
+    openEntry("[B] File", record('9', "/file.bin", item));
+    EXPECT_EQ(answers.used(), steps.size());
+    EXPECT_EQ(answers.seen().back().text, "Binary file retrieval complete!");
+    EXPECT_EQ(readFile(chosen), "new bytes");
+    struct stat st {};
+    ASSERT_EQ(::stat(chosen.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.expected);
+  }
+  ::umask(savedMask);
+}
+
 TEST_F(Retrieval, FailedConnectionReportsAndWritesNothing) {
   const std::string chosen = workPath("never.bin");
   modal::Answers answers({modal::chooseFile(chosen), modal::press("OK")});
@@ -143,31 +182,6 @@ TEST_F(Retrieval, FailedConnectionReportsAndWritesNothing) {
   EXPECT_FALSE(fs::exists(chosen));
   EXPECT_TRUE(workFiles().empty());
 }
-
-// A disk that fills up after `bytes`: files this process writes cannot grow past that size
-// while it lives (writes past it fail with EFBIG instead of raising SIGXFSZ).
-class FullDiskAfter {
- public:
-  explicit FullDiskAfter(rlim_t bytes) {
-    savedHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    rlimit limited = saved_;
-    limited.rlim_cur = bytes;
-    ok_ = ::setrlimit(RLIMIT_FSIZE, &limited) == 0;
-  }
-  ~FullDiskAfter() {
-    ::setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, savedHandler_);
-  }
-  FullDiskAfter(const FullDiskAfter&) = delete;
-  FullDiskAfter& operator=(const FullDiskAfter&) = delete;
-  bool ok() const { return ok_; }
-
- private:
-  rlimit saved_{};
-  void (*savedHandler_)(int) = SIG_DFL;
-  bool ok_ = false;
-};
 
 class Images : public Retrieval {
  protected:

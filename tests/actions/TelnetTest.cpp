@@ -54,6 +54,12 @@ TEST_F(Telnet, TellsLoginNameBeforeStarting) {
   EXPECT_EQ(answers.seen()[0].text, "When connected, log in as guest\r\n");
   EXPECT_EQ(answers.seen()[0].caption, "information");
   EXPECT_EQ(rec.waitForArguments(), (Args{"lib.example"}));
+
+  // A login name cannot turn the message round; the terminal still gets its host.
+  modal::Answers turned({modal::press("OK")});
+  openEntry("[T] Library", "8\t\xe2\x80\xaenimda\tlib.example\t0");
+  ASSERT_EQ(turned.seen().size(), 1u);
+  EXPECT_EQ(turned.seen()[0].text, "When connected, log in as \xe2\x87\x90nimda\r\n");
 }
 
 TEST_F(Telnet, HostileHostOrMissingProgramStartsNothing) {

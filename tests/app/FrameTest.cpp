@@ -3,14 +3,17 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "bookmarks/TBookMark.h"
 #include "browser/BrowserFixture.h"
 #include "browser/FetchText.h"
 #include "support/Modal.h"
@@ -119,13 +122,18 @@ TEST(Frame, StartUpOpensTheHomeMenuOnlyWhenAskedAndOnlyOnce) {
     app().GOPHNEWG = c.newgopher;
     TCMDLGApp application("CMDLGAP", 0, nullptr);
     application.InitInstance();
-    QCoreApplication::sendPostedEvents();
     TMainWindow* frame = app().CALLWINDOW;
     ASSERT_NE(frame, nullptr);
-    EXPECT_EQ(app().MAINSTART, 0);
-    // Later size messages open nothing more.
+    // Nothing runs inside the frame's creation: the actions wait until it is on screen.
+    EXPECT_EQ(app().MAINSTART, 1);
+    EXPECT_EQ(srv.connections(), 0u);
+    ASSERT_TRUE(QTest::qWaitFor([] { return app().MAINSTART == 0; }, 30000));
+    // Later size messages and exposures open nothing more.
     frame->HWindow()->resize(frame->HWindow()->width() + 30, frame->HWindow()->height() + 30);
-    QCoreApplication::sendPostedEvents();
+    frame->HWindow()->hide();
+    frame->HWindow()->show();
+    QTest::qWait(0);
+    QCoreApplication::processEvents();
     std::vector<TLBoxConnect*> browsers;
     for (TWindow* w : frame->ChildWindows())
       if (auto* b = dynamic_cast<TLBoxConnect*>(w)) browsers.push_back(b);
@@ -138,6 +146,21 @@ TEST(Frame, StartUpOpensTheHomeMenuOnlyWhenAskedAndOnlyOnce) {
       ASSERT_NE(browsers[0]->subWindow(), nullptr);
       EXPECT_EQ(browsers[0]->subWindow()->geometry() != QRect(3, 3, 615, 399), c.cascaded)
           << "geometry after start-up";
+    }
+    if (c.cascaded) {
+      // Staircased and readable: each window a few hundred pixels each way, not one on top
+      // of the other, the home menu (made last) lower right and active.
+      ASSERT_NE(frame->BookMark, nullptr);
+      const QRect book = frame->BookMark->subWindow()->geometry();
+      const QRect home = browsers[0]->subWindow()->geometry();
+      for (const QRect& g : {book, home}) {
+        EXPECT_GE(g.width(), 300) << g.width();
+        EXPECT_GE(g.height(), 200) << g.height();
+        EXPECT_TRUE(frame->mdiArea()->viewport()->rect().contains(g)) << "inside the frame";
+      }
+      EXPECT_GT(home.x(), book.x());
+      EXPECT_GT(home.y(), book.y());
+      EXPECT_EQ(frame->ActiveChild(), browsers[0]);
     }
   }
 }
@@ -162,7 +185,9 @@ TEST_F(BrowserFixture, DocumentItemsFollowTheOpenTextAndCsoWindows) {
   ScriptedServer text(replying("some text\r\n.\r\n"));
   ScriptedServer cso(replying("-200:1: name: A\r\n200:Ok.\r\n"));
   ASSERT_TRUE(text.ok() && cso.ok());
-  const std::string refused = std::to_string(freeLoopbackPort());
+  const ReservedPort held;  // refuses every connect while the test holds it
+  ASSERT_TRUE(held.ok());
+  const std::string refused = held.portText();
   EXPECT_EQ(documentItems(), 0);
 
   TLBoxConnect* first = open('0', text.host(), text.portText(), "a\r\n");
@@ -209,7 +234,9 @@ TEST_F(BrowserFixture, SetBookmarkFollowsTheMenuWindowsWhileBookmarksAreOpen) {
 }
 
 TEST_F(BrowserFixture, NoticeCoversTheWholeWindowAfterAResize) {
-  TLBoxConnect* w = open('1', "127.0.0.1", std::to_string(freeLoopbackPort()), "\r\n");
+  const ReservedPort nobody;
+  ASSERT_TRUE(nobody.ok());
+  TLBoxConnect* w = open('1', "127.0.0.1", nobody.portText(), "\r\n");
   expectNoticeOnly(w, std::string(fetchtext::GopherUnavailable));
   w->SetWindowPos(10, 10, 450, 350);
   QCoreApplication::sendPostedEvents();

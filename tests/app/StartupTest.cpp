@@ -130,7 +130,10 @@ TEST_F(StartUpTest, ExistingFileIsReadAsItStandsAndNeverWritten) {
   Settings cut = kDefaults;
   cut.host = std::string(259, 'h');
   cut.port = "123456789";
-  cut.tn3270 = " x3270";
+  cut.tn3270 = "x3270";  // blanks around a value are not part of it
+  Settings handEdited = kDefaults;
+  handEdited.host = "127.0.0.1";
+  handEdited.newg = 1;
   const std::vector<Case> cases = {
       {"only Startup with newgopher", "[Startup]\r\nnewgopher=1\r\n", newgopherOnly},
       {"integers other than 1 and words", "[Image Viewer]\ndelimage=2\n[startup]\nnewgopher=yes\nOPENBOOKMARK=1\n",
@@ -145,6 +148,9 @@ TEST_F(StartUpTest, ExistingFileIsReadAsItStandsAndNeverWritten) {
        "openbookmark=1\n[bookmark1]\ntype=1\n",
        {"localhost", "7070", "telnet", "x3270", "feh", 1, 1, 1}},
       {"empty file", "", kDefaults},
+      {"byte-order mark and blanks around names and values",
+       "\xEF\xBB\xBF[Host Information]\r\nhost = 127.0.0.1 \r\n[ Startup ]\r\n newgopher = 1\r\n",
+       handEdited},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

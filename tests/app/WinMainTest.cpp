@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <QTest>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -51,14 +52,14 @@ TEST(WinMain, RunOpensTheHomeMenuAtStartAndEndsWithZeroAfterExit) {
   ScopedEnv temp("TEMP", work.path().toStdString());
   ScopedEnv xdg("XDG_CONFIG_HOME", config.path().toStdString());
 
-  // Runs inside the message loop, once start-up has shown the frame.
+  // Runs inside the message loop, once the frame is on screen and its start-up ran.
   std::vector<std::string> titles;
   bool ran = false;
   QMetaObject::invokeMethod(
       QCoreApplication::instance(),
       [&] {
         ran = true;
-        QCoreApplication::sendPostedEvents();  // the frame's first size message
+        if (!QTest::qWaitFor([] { return app().MAINSTART == 0; }, 30000)) return;
         TMainWindow* frame = app().CALLWINDOW;
         if (frame == nullptr) return;
         for (TWindow* w : frame->ChildWindows()) titles.push_back(w->Title);

@@ -164,7 +164,7 @@ TEST_F(BookmarkFile, ASectionWrittenAnewKeepsNoOldKey) {
   EXPECT_EQ(sorted(GetPrivateProfileSection("bookmark2", ini())), sorted(sections[1].section));
 }
 
-TEST_F(BookmarkFile, SaveRemovesDroppedSectionsAndNumberZero) {
+TEST_F(BookmarkFile, SaveRemovesDroppedSectionsButNotNumberZero) {
   writeFile(ini(), "[bookmark0]\r\ntype=1\r\n" + section(1, "1", "One") + section(2, "1", "Two") +
                        section(3, "1", "Three"));
   const bookmarks::Loaded loaded = bookmarks::loadSections(ini(), "");
@@ -173,7 +173,8 @@ TEST_F(BookmarkFile, SaveRemovesDroppedSectionsAndNumberZero) {
   EXPECT_EQ(bookmarks::saveSections(ini(), kept, loaded.next), 3);
   EXPECT_EQ(GetPrivateProfileSection("bookmark2", ini()), loaded.items[2].section);
   EXPECT_TRUE(GetPrivateProfileSection("bookmark3", ini()).empty());
-  EXPECT_TRUE(GetPrivateProfileSection("bookmark0", ini()).empty());
+  EXPECT_EQ(GetPrivateProfileSection("bookmark0", ini()), (Section{{"type", "1"}}))
+      << "no load reads it, so no save removes it";
 }
 
 TEST_F(BookmarkFile, MissingOrDamagedFilesLoadAsNoBookmarks) {
@@ -226,11 +227,31 @@ TEST(BookmarkStore, RewriteChangesOnlyTheSectionsThatMove) {
        "[bookmark1]\r\ntype=0\r\nname=B\r\nhost=h\r\nport=70\r\nextra=1\r\n[x]\r\n"},
       {"names that are no bookmark number stay", "[bookmark01]\r\n" + aText + "[bookmarks]\r\n[bookmark1x]\r\n",
        {}, 1, "[bookmark01]\r\n" + aText + "[bookmarks]\r\n[bookmark1x]\r\n"},
-      {"number 0 goes", "[bookmark0]\r\ntype=1\r\n[bookmark1]\r\n" + aText, {{1, a}}, 2,
-       "[bookmark1]\r\n" + aText},
+      {"number 0, which no load reads, stays", "[bookmark0]\r\ntype=1\r\n[bookmark1]\r\n" + aText,
+       {{1, a}}, 2, "[bookmark0]\r\ntype=1\r\n[bookmark1]\r\n" + aText},
       {"a new one after a last line without its line end", "[bookmark1]\r\n" + aText.substr(0, aText.size() - 2),
        {{1, a}, {0, a}}, 2, "[bookmark1]\r\n" + aText + "[bookmark2]\r\n" + aText},
       {"a new one into an empty file", "", {{0, a}}, 1, "[bookmark1]\r\n" + aText},
+      {"a removed section takes its blank lines, not the comment before the next section",
+       "[bookmark1]\r\n" + aText + "[bookmark2]\r\n" + aText + "\r\n\r\n; start-up\r\n[Startup]\r\n",
+       {{1, a}}, 3, "[bookmark1]\r\n" + aText + "; start-up\r\n[Startup]\r\n"},
+      {"a renumbered section takes its notes along, in its new place",
+       "[bookmark1]\r\n" + aText + "[bookmark2]\r\n; mirror\r\n" + aText + "\r\n",
+       {{2, a, {"; mirror"}}}, 3, "[bookmark1]\r\n; mirror\r\n" + aText},
+      // The CR that ends the file is the first half of the line end: another CR LF behind it
+      // would make it part of the line, and the value would read with a CR.
+      {"a new one after a last line ending in a lone CR", "[Host Information]\r\nhost=h\r",
+       {{0, a}}, 1, "[Host Information]\r\nhost=h\r\n[bookmark1]\r\n" + aText},
+      {"the same in a file of LF lines", "[Startup]\nnewgopher=1\r", {{0, a}}, 1,
+       "[Startup]\nnewgopher=1\r\n[bookmark1]\ntype=1\nname=A\nhost=h\nport=70\n"},
+      {"a stray CR that ends a value stays when its section moves", "[bookmark1]\ntype=1\n[bookmark2]\n" + std::string("type=0\nname=B\r\r\nhost=h\nport=70\n"),
+       {{2, {{"type", "0"}, {"name", "B\r"}, {"host", "h"}, {"port", "70"}}}}, 3,
+       "[bookmark1]\ntype=0\nname=B\r\r\nhost=h\nport=70\n"},
+      {"a byte-order mark stays in front when the first section is written afresh",
+       "\xEF\xBB\xBF[bookmark1]\ntype=0\nname=Old\nhost=h\nport=70\n", {{0, a}}, 2,
+       "\xEF\xBB\xBF[bookmark1]\ntype=1\nname=A\nhost=h\nport=70\n"},
+      {"a byte-order mark stays when the first section goes",
+       "\xEF\xBB\xBF[bookmark1]\r\n" + aText + "[Startup]\r\n", {}, 2, "\xEF\xBB\xBF[Startup]\r\n"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(bookmarks::rewriteSections(c.text, c.items, c.previousNext), c.expected) << c.name;

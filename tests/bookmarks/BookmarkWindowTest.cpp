@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
+#include <QTest>
 #include <string>
 #include <vector>
 
@@ -166,6 +168,36 @@ std::string lines(std::initializer_list<std::string> ls, const std::string& eol 
 // without a change leaves every byte as it was; deleting one bookmark renumbers the ones
 // after it, written afresh with their keys in the usual order and nothing of theirs lost,
 // and leaves every other line alone.
+// The user closing the window believes the bookmarks kept: a save that cannot be written is
+// told, and the file is left as it was.
+TEST_F(BookmarkWindow, ASaveThatCannotBeWrittenIsTold) {
+  const std::string folder = dir.path().toStdString() + "/gone";
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+  app().CGDESC = folder + "/skein.ini";
+  writeFile(app().CGDESC, section(1, "1", "One") + section(2, "0", "Two"));
+  TBookMark* w = openBookmarks();
+  ASSERT_NE(w, nullptr);
+  ASSERT_GE(w->BookList->SetSelIndex(0), 0);
+  frame->Command(cmd::DeleteBookmark);
+  // The folder goes while the window is open (a removable disk, a cleaned-up home).
+  ASSERT_TRUE(QDir(QString::fromStdString(folder)).removeRecursively());
+
+  modal::Answers answers({modal::press("OK")});
+  closeBox(w);
+  ASSERT_EQ(answers.seen().size(), 1u);
+  EXPECT_EQ(answers.seen()[0].text, "Couldn't save file");
+  EXPECT_EQ(answers.seen()[0].caption, "Sorry!");
+  EXPECT_EQ(app().SHOWBOOK, 0) << "the window closes all the same";
+
+  // A save that is written says nothing.
+  writeFile(app().CGDESC = dir.path().toStdString() + "/skein.ini", section(1, "1", "One"));
+  w = openBookmarks();
+  ASSERT_NE(w, nullptr);
+  closeBox(w);
+  EXPECT_EQ(answers.seen().size(), 1u);
+  EXPECT_EQ(answers.unexpected(), 0u);
+}
+
 TEST_F(BookmarkWindow, HandEditedFilesKeepWhatIsStored) {
   struct Case {
     const char* name;
@@ -208,7 +240,8 @@ TEST_F(BookmarkWindow, HandEditedFilesKeepWhatIsStored) {
               "name=Padded   ", "path= /lead", "host=h ", "port=70", "", "[Startup]", "newgopher=0"},
              "\n"),
        0,
-       lines({"[bookmark1]", "type=1", "name=Padded   ", "path= /lead", "host=h ", "port=70", "",
+       // Blanks around a value are not part of it: the section written afresh has none.
+       lines({"[bookmark1]", "type=1", "name=Padded", "path=/lead", "host=h", "port=70", "",
               "[Startup]", "newgopher=0"},
              "\n")},
       {"sections the window cannot show keep their places",
@@ -218,6 +251,13 @@ TEST_F(BookmarkWindow, HandEditedFilesKeepWhatIsStored) {
        0,
        lines({"[bookmark1]", "type=T", "name=Mainframe", "host=m", "port=23", "[bookmark2]", "type=1",
               "name=" + name90, "host=h", "port=70"})},
+      {"comments inside sections move with them, those after a section's keys stay",
+       lines({"[bookmark1]", "; the first", "type=1", "name=One", "host=h", "port=70",
+              "; said of what follows", "", "[bookmark2]", "type=0", "; slow server", "name=Two",
+              "port=70", "host=h2", "", "; the settings", "[Startup]", "newgopher=0"}),
+       0,
+       lines({"[bookmark1]", "; slow server", "type=0", "name=Two", "host=h2", "port=70",
+              "; said of what follows", "", "; the settings", "[Startup]", "newgopher=0"})},
       {"a five-digit port and a comment between sections",
        lines({"; my bookmarks", "[bookmark1]", "type=1", "name=Five", "host=h", "port=43020", "; kept",
               "[bookmark2]", "type=0", "name=Last", "host=h", "port=70"}),
@@ -278,6 +318,9 @@ TEST_F(BookmarkWindow, SetAndDeleteSayWhyTheyCannotAct) {
   ASSERT_NE(menu, nullptr);
   EXPECT_TRUE(itemEnabled(cmd::SetBookmark)) << "a menu window opened while the window is open";
   frame->mdiArea()->setActiveSubWindow(menu->subWindow());
+  // The row the keyboard highlights counts as chosen; here the user has chosen none.
+  menu->ListBox->SetSelIndex(-1);
+  w->BookList->SetSelIndex(-1);
 
   modal::Answers answers({modal::press("OK"), modal::press("OK")});
   frame->Command(cmd::SetBookmark);
@@ -364,6 +407,9 @@ TEST_F(BookmarkWindow, SetBookmarkStoresTheNameAsTheDialogShowedIt) {
       {"a long proposal is cut before it is shown", 0, leaveAlone, e37, e37},
       {"typed letters stop where the bytes are full", 0, modal::type(e60, ""), e37, e37},
       {"a Latin-1 name keeps its bytes", 1, leaveAlone, "caf\xc3\xa9", "caf\xe9"},
+      // A line end in the name would start a line of its own in the settings file.
+      {"a pasted name ends at its first line end", 0,
+       modal::paste("Pasted\r\n[bookmark9]\r\nhost=elsewhere", ""), "Pasted", "Pasted"},
   };
   std::vector<std::string> names;
   for (const Case& c : cases) {
@@ -389,6 +435,7 @@ TEST_F(BookmarkWindow, SetBookmarkStoresTheNameAsTheDialogShowedIt) {
     GetPrivateProfileString("bookmark" + std::to_string(i + 1), "name", "", stored, 300, app().CGDESC);
     EXPECT_EQ(stored, names[i]) << cases[i].name;
   }
+  EXPECT_EQ(readFile(app().CGDESC).find("elsewhere"), std::string::npos);
 }
 
 TEST_F(BookmarkWindow, ResizingStretchesTheListBelowTheClientArea) {
@@ -499,7 +546,8 @@ TEST(BookmarkStartup, OpenbookmarkOpensTheStoredBookmarksAtStart) {
   {
     TCMDLGApp application("CMDLGAP", 0, nullptr);
     application.InitInstance();
-    QCoreApplication::sendPostedEvents();
+    // The start-up actions run once the frame is on screen.
+    ASSERT_TRUE(QTest::qWaitFor([] { return app().MAINSTART == 0; }, 30000));
     TMainWindow* frame = app().CALLWINDOW;
     ASSERT_NE(frame, nullptr);
     ASSERT_EQ(app().SHOWBOOK, 1);

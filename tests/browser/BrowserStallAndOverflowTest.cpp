@@ -139,27 +139,41 @@ TEST_F(BrowserWithWorkDir, OverflowFileGetsExactlyTheDocumentWhereverTheViewFill
   // Lines of L characters: each reaches the view as its text, then CR LF.
   constexpr std::size_t L = 8;
   constexpr std::size_t k = 3;
-  std::string document;
-  for (int i = 0; i < 12; ++i) {
+  const auto numbered = [](int i) {
     char line[16];
     std::snprintf(line, sizeof line, "line%04d", i);
-    document += std::string(line) + "\r\n";
-  }
+    return std::string(line);
+  };
+  std::string document;
+  for (int i = 0; i < 12; ++i) document += numbered(i) + "\r\n";
+  // Every other line empty: the view may fill up just before an empty line's line end.
+  std::string spaced;
+  for (int i = 0; i < 6; ++i) spaced += numbered(i) + "\r\n\r\n";
+  // A line far longer than the others (and than the 297 characters a saved view line once
+  // kept), whole in the file; with its CR it still fits one piece of the line reader.
+  const std::string longLine = numbered(0) + "\r\n" + std::string(298, 'w') + "\r\n" + numbered(1) + "\r\n";
   const struct {
     const char* name;
+    const std::string& document;
     std::size_t capacity;
     std::size_t shown;  // bytes the view keeps
   } cases[] = {
-      {"full at a line's start", k * (L + 2), k * (L + 2)},
-      {"a line's text does not fit", k * (L + 2) + L - 1, k * (L + 2)},
-      {"full after a line's text, before its line end", k * (L + 2) + L, k * (L + 2) + L},
-      {"room for half a line end", k * (L + 2) + L + 1, k * (L + 2) + L},
-      {"full after a line end", k * (L + 2) + L + 2, (k + 1) * (L + 2)},
+      {"full at a line's start", document, k * (L + 2), k * (L + 2)},
+      {"a line's text does not fit", document, k * (L + 2) + L - 1, k * (L + 2)},
+      {"full after a line's text, before its line end", document, k * (L + 2) + L, k * (L + 2) + L},
+      {"room for half a line end", document, k * (L + 2) + L + 1, k * (L + 2) + L},
+      {"full after a line end", document, k * (L + 2) + L + 2, (k + 1) * (L + 2)},
+      {"full before an empty line's line end", spaced, L + 2, L + 2},
+      {"half an empty line's line end", spaced, L + 3, L + 2},
+      {"full after an empty line", spaced, L + 4, L + 4},
+      {"full before an empty line, after a line's text", spaced, 2 * (L + 4) + L, 2 * (L + 4) + L},
+      {"a long line does not fit", longLine, L + 2 + 297, L + 2},
+      {"full after a long line's text", longLine, L + 2 + 298, L + 2 + 298},
   };
   int n = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ScriptedServer srv(ScriptedServer::Script(document + ".\r\n"));
+    ScriptedServer srv(ScriptedServer::Script(c.document + ".\r\n"));
     ASSERT_TRUE(srv.ok());
     app().platform.editCapacity = static_cast<int>(c.capacity);
     const std::string file = path(("overflow" + std::to_string(n++) + ".txt").c_str());
@@ -169,8 +183,8 @@ TEST_F(BrowserWithWorkDir, OverflowFileGetsExactlyTheDocumentWhereverTheViewFill
     ASSERT_NE(w->FileBox, nullptr);
     EXPECT_EQ(answers.used(), 2u);
     EXPECT_EQ(answers.unexpected(), 0u);
-    EXPECT_EQ(w->FileBox->GetText(), document.substr(0, c.shown));
-    EXPECT_EQ(readFile(file), document);
+    EXPECT_EQ(w->FileBox->GetText(), c.document.substr(0, c.shown));
+    EXPECT_EQ(readFile(file), c.document);
   }
 }
 

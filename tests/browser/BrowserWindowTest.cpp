@@ -196,7 +196,10 @@ TEST_F(BrowserFixture, MenuKeepsNoRecordsPastTheListLimit) {
 }
 
 TEST_F(BrowserFixture, FailedOrEmptyFetchesShowTheirNotice) {
-  const unsigned short nobody = freeLoopbackPort();
+  // Held for the whole test, so no other process can start listening on it meanwhile.
+  const ReservedPort held;
+  ASSERT_TRUE(held.ok());
+  const unsigned short nobody = held.port();
   ScriptedServer empty(replying(""));
   ScriptedServer onlyEnd(replying(".\r\n"));
   ScriptedServer untagged(replying("3No such item\t\terror.host\t1\r\nhNot here\tURL:x\th\t70\r\n"));

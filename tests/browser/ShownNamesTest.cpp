@@ -6,6 +6,9 @@
 
 #include <QAccessible>
 #include <QListView>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMdiSubWindow>
 #include <string>
 #include <vector>
@@ -51,6 +54,16 @@ TEST_F(BrowserFixture, ControlAndDirectionCharactersShowAsMarksAndTravelUnchange
   EXPECT_EQ(d->Title, " " + name);
   ASSERT_NE(d->subWindow(), nullptr);
   EXPECT_EQ(d->subWindow()->windowTitle(), QStringLiteral(u" report\u21D0txt.exe"));
+  // The Window menu lists the titles as shown.
+  auto* main = qobject_cast<QMainWindow*>(frame->HWindow());
+  ASSERT_NE(main, nullptr);
+  QMenu* windowMenu = main->menuBar()->actions().at(4)->menu();
+  ASSERT_NE(windowMenu, nullptr);
+  emit windowMenu->aboutToShow();
+  QStringList listed;
+  for (const QAction* a : windowMenu->actions()) listed << a->text();
+  EXPECT_TRUE(listed.last().endsWith(QStringLiteral(u" report\u21D0txt.exe")))
+      << listed.join(QLatin1Char('|')).toStdString();
   EXPECT_EQ(d->FileBox->GetText(), text + "\r\n");
   // The document as the screen shows it, read as a screen reader reads it.
   QAccessibleInterface* shownDoc = QAccessible::queryAccessibleInterface(d->FileBox->HWindow());

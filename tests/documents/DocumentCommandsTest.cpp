@@ -285,6 +285,7 @@ TEST_F(DocumentCommands, PrintOffersThePagesAndPrintsTheChosenOnes) {
     PrintChoice choice;
     std::pair<int, int> offered;
     int pages;
+    std::size_t width = 0;  // characters a line, padded; 0: as numbered
   };
   const std::vector<Case> cases = {
       {"30 view lines, one page", 29, {}, {1, 1}, 1},
@@ -294,12 +295,20 @@ TEST_F(DocumentCommands, PrintOffersThePagesAndPrintsTheChosenOnes) {
       {"61 view lines, two pages", 60, {}, {1, 2}, 2},
       {"150 lines, page 2 alone", 150, {1, QPrinter::PageRange, 2, 2}, {1, 3}, 1},
       {"two copies, each a whole job", 60, {2, QPrinter::AllPages}, {1, 2}, 4},
+      // Three printed lines each, on A4 or Letter at 10 points: 90 printed lines.
+      {"30 lines wider than the page", 30, {}, {1, 2}, 2, 255},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(pdf());
     // The lines of text and the empty view line after the last line end.
-    TLBoxConnect* w = textWindow(numberedText(c.lines));
+    std::string text;
+    for (int i = 1; i <= c.lines; ++i) {
+      std::string line = "line" + std::to_string(i);
+      if (c.width > 0) line.resize(c.width, 'x');
+      text += line + "\r\n";
+    }
+    TLBoxConnect* w = textWindow(text);
     ASSERT_NE(w, nullptr);
     offered = {-1, -1};
     modal::Answers answers({printToPdf(c.choice)});
@@ -324,7 +333,8 @@ TEST_F(DocumentCommands, EveryCharacterOfALongLineReachesThePaper) {
   std::string longLine;
   for (int i = 0; longLine.size() < 255; ++i) longLine += "<" + std::to_string(i) + ">";
   longLine.resize(255);
-  TLBoxConnect* w = textWindow("before\r\n" + longLine + "\r\nafter\r\n");
+  // The last line would read "after report.exe.txt" if its override acted on paper.
+  TLBoxConnect* w = textWindow("before\r\n" + longLine + "\r\nafter report\xe2\x80\xaetxt.exe\r\n");
   ASSERT_NE(w, nullptr);
   modal::Answers answers({printToPdf({1, QPrinter::AllPages})});
   frame->Command(cmd::Print);
@@ -342,7 +352,7 @@ TEST_F(DocumentCommands, EveryCharacterOfALongLineReachesThePaper) {
   // The long line comes out over several printed lines, which together are the line.
   ASSERT_GE(printed.size(), 4u) << text;
   EXPECT_EQ(printed.front(), "before");
-  EXPECT_EQ(printed.back(), "after");
+  EXPECT_EQ(printed.back(), "after report\xe2\x87\x90txt.exe");
   std::string joined;
   for (std::size_t i = 1; i + 1 < printed.size(); ++i) joined += printed[i];
   EXPECT_EQ(joined, longLine);

@@ -282,7 +282,9 @@ int openFds() {
 TEST_F(SessionTest, FailedConnectLeavesNoSocketOpen) {
   StalledListener stalled;
   ASSERT_TRUE(stalled.ok());
-  const std::string refused = std::to_string(freeLoopbackPort());
+  const ReservedPort held;  // refuses every connect while the test holds it
+  ASSERT_TRUE(held.ok());
+  const std::string refused = held.portText();
   app().sockets.connectTimeout = std::chrono::milliseconds{100};
   struct Case {
     const char* name;

@@ -42,6 +42,11 @@ TEST_F(DialogTest, InputDialogShowsItsTextsAndCopiesWhatWasTypedOnOk) {
       {"at most 259 characters", "", modal::type(long300), IDOK, std::string(259, 'x')},
       {"Cancel keeps the buffer", "earlier", modal::type("new", "Cancel"), IDCANCEL, "earlier"},
       {"initial text proposed", "earlier", modal::press("OK"), IDOK, "earlier"},
+      // The text becomes one line of a request or of the settings file.
+      {"a paste ends at its first line end", "", modal::paste("one\r\n[two]\r\nthree"), IDOK, "one"},
+      {"a paste ends at a lone LF", "", modal::paste("one\ntwo"), IDOK, "one"},
+      {"a pasted TAB stays where no search words are asked for", "", modal::paste("a\tb"), IDOK,
+       "a\tb"},
   };
   for (const Case& c : cases) {
     std::string buffer = c.initial;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <climits>
 #include <csignal>
 #include <cstdio>
@@ -90,7 +91,13 @@ TEST(Profile, FindsValuesWithoutRegardToCase) {
   EXPECT_EQ(profile::findValue("a=1\n[s]\nb=2\n", "s", "a"), std::nullopt);
   EXPECT_EQ(profile::findValue("[s]\nk=first\n[t]\nk=x\n[S]\nk=second\nj=3\n", "s", "k"), "first");
   EXPECT_EQ(profile::findValue("[s]\nk=first\n[S]\nj=3\n", "s", "j"), "3");
-  EXPECT_EQ(profile::findValue("[ s ] ; note\nk= v \r\n", "s", "k"), " v ");
+  // Blanks around a value are not part of it, nor is a byte-order mark part of the first
+  // section name.
+  EXPECT_EQ(profile::findValue("[ s ] ; note\nk= v \r\n", "s", "k"), "v");
+  EXPECT_EQ(profile::findValue("[s]\nhost = 127.0.0.1 \t\n", "s", "host"), "127.0.0.1");
+  EXPECT_EQ(profile::findValue("\xEF\xBB\xBF[Host Information]\r\nhost=h\r\n", "Host Information",
+                               "host"),
+            "h");
 }
 
 TEST(Profile, WritesChangeOnlyTheirOwnLine) {
@@ -105,15 +112,25 @@ TEST(Profile, WritesChangeOnlyTheirOwnLine) {
   const std::vector<Case> cases = {
       {"new file", "", "Host Information", "host", "h", "[Host Information]\r\nhost=h\r\n"},
       {"new section after a final line end", "[a]\nx=1\n", "b", "k", "v",
-       "[a]\nx=1\n[b]\r\nk=v\r\n"},
+       "[a]\nx=1\n[b]\nk=v\n"},
       {"new section after a last line without line end", "[a]\nx=1", "b", "k", "v",
-       "[a]\nx=1\r\n[b]\r\nk=v\r\n"},
+       "[a]\nx=1\n[b]\nk=v\n"},
       {"value replaced, key keeps its spelling", "[a]\n  HOST = old\nz=9\n", "A", "host", "new",
-       "[a]\n  HOST =new\r\nz=9\n"},
+       "[a]\n  HOST =new\nz=9\n"},
       {"new key behind the last line of its section", "[a]\nx=1\n\n[b]\ny=2\n", "a", "k", "v",
-       "[a]\nx=1\nk=v\r\n\n[b]\ny=2\n"},
+       "[a]\nx=1\nk=v\n\n[b]\ny=2\n"},
       {"new key in an empty last section", "[a]", "a", "k", "v", "[a]\r\nk=v\r\n"},
-      {"empty value", "[a]\nk=v\n", "a", "k", "", "[a]\nk=\r\n"},
+      {"empty value", "[a]\nk=v\n", "a", "k", "", "[a]\nk=\n"},
+      {"CR LF file keeps CR LF", "[a]\r\nx=1\r\n", "b", "k", "v", "[a]\r\nx=1\r\n[b]\r\nk=v\r\n"},
+      {"replaced line keeps its own line end", "[a]\r\nx=1\nk=v\r\n", "a", "k", "w",
+       "[a]\r\nx=1\nk=w\r\n"},
+      {"blanks around names: the same section and key", "[ Startup ]\n newgopher = 0 \n",
+       "Startup", "newgopher", "1", "[ Startup ]\n newgopher =1\n"},
+      {"byte-order mark: first section found, mark kept",
+       "\xEF\xBB\xBF[Host Information]\r\nhost=old\r\n", "Host Information", "host", "new",
+       "\xEF\xBB\xBF[Host Information]\r\nhost=new\r\n"},
+      {"byte-order mark before a key of no section", "\xEF\xBB\xBFk=1\n[a]\n", "a", "k", "2",
+       "\xEF\xBB\xBFk=1\n[a]\nk=2\n"},
       {"key removed", "[a]\nk=1\nj=2\n[b]\nk=3\n", "a", "K", nullptr, "[a]\nj=2\n[b]\nk=3\n"},
       {"missing key removed: no change", "[a]\nj=2", "a", "k", nullptr, "[a]\nj=2"},
       {"section removed with its comments", "[a]\nx=1\n[b]\n; c\ny=2\n\n[c]\nz=3", "B", nullptr,
@@ -124,8 +141,8 @@ TEST(Profile, WritesChangeOnlyTheirOwnLine) {
       {"last line ending in a CR gets only its LF", "[Startup\r", "Startup", "newgopher", "1",
        "[Startup\r\nnewgopher=1\r\n"},
       {"key line ending in a CR keeps its value", "[a]\nx=1\r", "b", "k", "v",
-       "[a]\nx=1\r\n[b]\r\nk=v\r\n"},
-      {"section name with blanks around it", "[ a ]\nx=1\n", " A\t", "x", "2", "[ a ]\nx=2\r\n"},
+       "[a]\nx=1\r\n[b]\nk=v\n"},
+      {"section name with blanks around it", "[ a ]\nx=1\n", " A\t", "x", "2", "[ a ]\nx=2\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -155,7 +172,9 @@ TEST_F(ProfileFile, WrittenKeysReadBack) {
     writeFile(path(), c.before);
     ASSERT_EQ(WritePrivateProfileString(c.section.c_str(), "newgopher", "1", path()), 1);
     EXPECT_EQ(read(c.section, "newgopher", "missing"), "1");
-    if (!c.other.empty()) EXPECT_EQ(read(c.section, c.other, "missing"), "1");
+    if (!c.other.empty()) {
+      EXPECT_EQ(read(c.section, c.other, "missing"), "1");
+    }
     EXPECT_EQ(read("Image Viewer", "openbookmark", "missing"),
               c.before.rfind("[Image", 0) == 0 ? "1" : "missing");
   }
@@ -219,16 +238,16 @@ TEST_F(ProfileFile, CutsValuesAndDefaultsToBufferSizeMinusOne) {
   EXPECT_EQ(read("Host Information", "port", "70", 0), "");
 }
 
-TEST_F(ProfileFile, WriteKeepsEveryOtherByteAndUsesCrLf) {
+TEST_F(ProfileFile, WriteKeepsEveryOtherByteAndTheFilesLineEnds) {
   writeFile(path(), kHandEdited);
   ASSERT_EQ(WritePrivateProfileString("Host Information", "host", "other.example", path()), 1);
   std::string expected = kHandEdited;
   const std::string oldLine = "Host=gopher.example\n";
-  expected.replace(expected.find(oldLine), oldLine.size(), "Host=other.example\r\n");
+  expected.replace(expected.find(oldLine), oldLine.size(), "Host=other.example\n");
   EXPECT_EQ(readFile(path()), expected);
 
   ASSERT_EQ(WritePrivateProfileString("Startup", "openbookmark", "1", path()), 1);
-  expected += "\r\nopenbookmark=1\r\n";
+  expected += "\nopenbookmark=1\n";
   EXPECT_EQ(readFile(path()), expected);
   EXPECT_EQ(read("startup", "openbookmark", "0"), "1");
   EXPECT_EQ(read("startup", "newgopher", "0"), "1");
@@ -330,7 +349,7 @@ TEST_F(ProfileFile, ReplaceKeepsModeAndWritesThroughSymlinks) {
   fs::create_symlink(path("dotfiles/real.ini"), path("link.ini"));
   ASSERT_EQ(WritePrivateProfileString("a", "k", "3", path("link.ini")), 1);
   EXPECT_TRUE(fs::is_symlink(path("link.ini")));
-  EXPECT_EQ(readFile(path("dotfiles/real.ini")), "[a]\nk=3\r\n");
+  EXPECT_EQ(readFile(path("dotfiles/real.ini")), "[a]\nk=3\n");
 }
 
 TEST_F(ProfileFile, NewFileIsPrivateToTheUser) {
@@ -417,3 +436,65 @@ TEST_F(ProfileFile, BatchOnAFileItCannotReadNeverReplacesIt) {
 }
 
 }  // namespace
+
+TEST_F(ProfileFile, FolderThatCannotBeWrittenHasTheFileRewrittenInPlace) {
+  // A managed home: the folder is not the user's to write, the settings file is.
+  const std::string folder = path("managed");
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  const std::string file = folder + "/skein.ini";
+  writeFile(file, "[Host Information]\nhost=old.example\n");
+  ASSERT_EQ(chmod(dir().c_str(), 0755), 0);
+  ASSERT_TRUE(unprivileged::giveToRunner(file));
+  ASSERT_EQ(chmod(file.c_str(), 0644), 0);
+  struct stat before {};
+  ASSERT_EQ(stat(file.c_str(), &before), 0);
+
+  const bool written = unprivileged::run([&] {
+    const bool one = WritePrivateProfileString("Host Information", "host", "new", file) == 1;
+    ProfileBatch batch(file);
+    batch.Write("Startup", "newgopher", "1");
+    const bool two = batch.Commit() == 1;
+    if (!one || !two) std::fprintf(stderr, "in-place writes: %d %d\n", one, two);
+    return one && two;
+  });
+  EXPECT_TRUE(written);
+  EXPECT_EQ(readFile(file), "[Host Information]\nhost=new\n[Startup]\nnewgopher=1\n");
+  struct stat after {};
+  ASSERT_EQ(stat(file.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, not a replacement";
+  EXPECT_EQ(namesIn(folder), std::vector<std::string>{"skein.ini"});
+
+  // A shorter content leaves no tail of the longer one behind.
+  const bool shorter = unprivileged::run(
+      [&] { return WritePrivateProfileString("Startup", nullptr, nullptr, file) == 1; });
+  EXPECT_TRUE(shorter);
+  EXPECT_EQ(readFile(file), "[Host Information]\nhost=new\n");
+}
+
+TEST_F(ProfileFile, StaleReplacementsOfOursAreRemovedAndNothingElse) {
+  writeFile(path(), "[a]\nk=1\n");
+  writeFile(path("skein.ini.a1B2c3"), "half a file");
+  writeFile(path("skein.ini.XyZ789"), "");
+  writeFile(path("skein.ini.bak"), "the user's own copy");
+  writeFile(path("skein.ini.toolong1"), "not our pattern");
+  writeFile(path("other.ini.a1B2c3"), "another file's");
+  writeFile(path("elsewhere.txt"), "kept");
+  fs::create_symlink(path("elsewhere.txt"), path("skein.ini.Link00"));
+  fs::create_directory(path("skein.ini.Dir000"));
+  std::vector<std::string> expected = {"elsewhere.txt",    "other.ini.a1B2c3",  "skein.ini",
+                                       "skein.ini.Dir000", "skein.ini.Link00", "skein.ini.bak",
+                                       "skein.ini.toolong1"};
+  // Someone else's file of that name in a shared folder stays too.
+  const bool asRoot = geteuid() == 0;
+  if (asRoot) {
+    writeFile(path("skein.ini.Other0"), "not ours");
+    ASSERT_EQ(chown(path("skein.ini.Other0").c_str(), 65534, 65534), 0);
+    expected.push_back("skein.ini.Other0");
+    std::sort(expected.begin(), expected.end());
+  }
+
+  RemoveStaleReplacements(path());
+  EXPECT_EQ(namesIn(dir()), expected);
+  EXPECT_EQ(readFile(path("elsewhere.txt")), "kept") << "never through the link";
+  EXPECT_EQ(readFile(path()), "[a]\nk=1\n");
+}

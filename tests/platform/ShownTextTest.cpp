@@ -64,4 +64,22 @@ TEST(ShownText, ServerLinesShowEachMarkInPlaceOfItsCharacter) {
   }
 }
 
+TEST(ShownText, MessagesKeepTheirLayoutAndShowEveryOtherMark) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    QString shown;
+  } cases[] = {
+      {"line ends and TABs lay the message out", "log in as\tguest\r\n",
+       QStringLiteral(u"log in as\tguest\r\n")},
+      {"an override in a login name", "log in as \xe2\x80\xaenimda\r\n",
+       QStringLiteral(u"log in as \u21D0nimda\r\n")},
+      {"a terminal escape", "\x1b[2Jguest", QStringLiteral(u"\u241B[2Jguest")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(shownMessageText(c.bytes), c.shown);
+  }
+}
+
 }  // namespace

@@ -29,11 +29,11 @@ constexpr const char* SetprivPath = "/usr/bin/setpriv";
 // A start that takes longer than this has failed; a stop waits this long before SIGKILL.
 constexpr auto StartWait = 10s;
 constexpr auto StopWait = 5s;
-// A port picked as free may be taken by someone else before the server binds it.
-constexpr int StartAttempts = 5;
+// A server that dies or hangs at start is given another chance with a fresh copy.
+constexpr int StartAttempts = 3;
 
-// systemd-socket-activate says so once it listens. Only its own word counts: a socket seen
-// listening on the port could belong to another test process that took the port first.
+// systemd-socket-activate says so once it has taken over the listening socket and waits for
+// connections on it.
 bool logSaysListening(const std::string& logPath, unsigned short port) {
   std::ifstream in(logPath);
   std::stringstream text;
@@ -96,14 +96,14 @@ bool Gophernicus::addFile(const std::string& relativePath, const std::string& co
   return true;
 }
 
-bool Gophernicus::launch(const std::vector<std::string>& extraArgs) {
+bool Gophernicus::launch(const std::vector<std::string>& extraArgs, int listenFd) {
   const std::string portText = std::to_string(port_);
   std::vector<std::string> args;
   // gophernicus will not run as root; as another user it runs directly.
   if (::geteuid() == 0)
     args = {SetprivPath, "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
   // -nm: no shared memory, so parallel test processes do not share session counts.
-  args.insert(args.end(), {ActivatePath, "-a", "-l", "127.0.0.1:" + portText, "--inetd",
+  args.insert(args.end(), {ActivatePath, "-a", "--inetd",
                           GophernicusPath, "-h", "127.0.0.1", "-p", portText, "-r", root_, "-nv",
                           "-nm"});
   args.insert(args.end(), extraArgs.begin(), extraArgs.end());
@@ -111,6 +111,19 @@ bool Gophernicus::launch(const std::vector<std::string>& extraArgs) {
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  // The listening socket is handed to systemd-socket-activate as socket activation does it:
+  // descriptor 3, LISTEN_FDS=1 and LISTEN_PID naming the process, which only the server's
+  // own child knows; its slot is filled in there.
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e)
+    if (std::strncmp(*e, "LISTEN_", 7) != 0) env.emplace_back(*e);
+  env.emplace_back("LISTEN_FDS=1");
+  const std::string pidKey = "LISTEN_PID=";
+  env.emplace_back(pidKey + std::string(24, '\0'));
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  char* pidSlot = env.back().data() + pidKey.size();
   std::string rm = "/bin/rm", rf = "-rf", endOfOptions = "--", base = base_;
   std::vector<char*> rmArgv{rm.data(), rf.data(), endOfOptions.data(), base.data(), nullptr};
   const std::string logPath = base_ + "/server.log";
@@ -120,12 +133,13 @@ bool Gophernicus::launch(const std::vector<std::string>& extraArgs) {
   int lifeline[2];
   if (::pipe2(lifeline, O_CLOEXEC) != 0) {
     error_ = std::string("pipe failed: ") + std::strerror(errno);
+    ::close(listenFd);
     return false;
   }
   const pid_t pid = ::fork();
   if (pid < 0) {
     error_ = std::string("fork failed: ") + std::strerror(errno);
-    for (int fd : {logFd, nullFd, lifeline[0], lifeline[1]})
+    for (int fd : {logFd, nullFd, lifeline[0], lifeline[1], listenFd})
       if (fd >= 0) ::close(fd);
     return false;
   }
@@ -140,19 +154,32 @@ bool Gophernicus::launch(const std::vector<std::string>& extraArgs) {
       ::dup2(logFd, 1);
       ::dup2(logFd, 2);
     }
-    if (lifeline[0] != 3) ::dup2(lifeline[0], 3);
-    ::close_range(4, ~0U, 0);
+    // Out of the way first, so that neither lands on the other's place: the listening
+    // socket on 3, the lifeline on 4.
+    const int listenHigh = ::fcntl(listenFd, F_DUPFD_CLOEXEC, 100);
+    const int lifelineHigh = ::fcntl(lifeline[0], F_DUPFD_CLOEXEC, 100);
+    if (listenHigh < 0 || lifelineHigh < 0) ::_exit(125);
+    ::dup2(listenHigh, 3);
+    ::dup2(lifelineHigh, 4);
+    ::close_range(5, ~0U, 0);
     const pid_t server = ::fork();
     if (server == 0) {
       ::setpgid(0, 0);
-      ::close(3);
-      ::execv(argv[0], argv.data());
+      ::close(4);
+      char digits[24];
+      int n = 0;
+      for (pid_t self = ::getpid(); self > 0 && n < 23; self /= 10)
+        digits[n++] = static_cast<char>('0' + self % 10);
+      for (int i = 0; i < n; ++i) pidSlot[i] = digits[n - 1 - i];
+      pidSlot[n] = '\0';
+      ::execve(argv[0], argv.data(), envp.data());
       ::_exit(127);
     }
     if (server < 0) ::_exit(126);
     ::setpgid(server, server);
+    ::close(3);  // the server alone holds the port now
     for (;;) {
-      pollfd p{3, POLLIN, 0};
+      pollfd p{4, POLLIN, 0};
       if (::poll(&p, 1, 100) > 0) {
         ::kill(-server, SIGKILL);
         ::waitpid(server, nullptr, 0);
@@ -169,7 +196,7 @@ bool Gophernicus::launch(const std::vector<std::string>& extraArgs) {
   }
   // Set it here too, so the group exists before the child gets to run.
   ::setpgid(pid, pid);
-  for (int fd : {logFd, nullFd, lifeline[0]})
+  for (int fd : {logFd, nullFd, lifeline[0], listenFd})
     if (fd >= 0) ::close(fd);
   lifeline_ = lifeline[1];
   pid_ = pid;
@@ -207,12 +234,16 @@ bool Gophernicus::start(const std::vector<std::string>& extraArgs) {
   std::string log;
   for (int attempt = 0; attempt < StartAttempts; ++attempt) {
     if (!copyGopherhole()) return false;
-    port_ = freeLoopbackPort();
-    if (port_ != 0) {
-      if (!launch(extraArgs)) return false;
+    // The port stays bound from here until the server owns it: the server is handed the
+    // listening socket itself, so no other process can take the port in between.
+    ReservedPort reserved;
+    const int listenFd = reserved.listenAndHandOver();
+    if (listenFd >= 0) {
+      port_ = reserved.port();
+      if (!launch(extraArgs, listenFd)) return false;
       if (waitUntilListening()) return true;
     }
-    // Died (most likely the port was taken meanwhile) or hung: clear away and try again.
+    // Died or hung: clear away and try again.
     std::ifstream in(base_ + "/server.log");
     std::stringstream text;
     text << in.rdbuf();

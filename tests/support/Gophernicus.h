@@ -1,5 +1,5 @@
 #pragma once
-// A real gophernicus on a free loopback port, serving a copy of tests/gopherhole. Each
+// A real gophernicus on a loopback port of its own (held from the moment it is chosen), serving a copy of tests/gopherhole. Each
 // connection gets its own gophernicus process (systemd-socket-activate accepts for it).
 //
 //   Gophernicus srv;
@@ -47,7 +47,8 @@ class Gophernicus {
 
  private:
   bool copyGopherhole();
-  bool launch(const std::vector<std::string>& extraArgs);
+  // Starts the server on the listening socket listenFd, which it takes over (and closes here).
+  bool launch(const std::vector<std::string>& extraArgs, int listenFd);
   bool waitUntilListening();
   void stopServer();
 

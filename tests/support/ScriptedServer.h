@@ -21,8 +21,27 @@
 #include <thread>
 #include <vector>
 
-// A loopback port that nothing listens on at the moment (bound once and released).
-unsigned short freeLoopbackPort();
+// A loopback port held for the test: bound to 127.0.0.1 (and not listening) for as long as
+// this object lives, so no other process can take it meanwhile. While held, a connect to it
+// is refused. A server under test takes the port over with listenAndHandOver(), never by
+// binding it anew.
+class ReservedPort {
+ public:
+  ReservedPort();
+  ~ReservedPort();
+  ReservedPort(const ReservedPort&) = delete;
+  ReservedPort& operator=(const ReservedPort&) = delete;
+  bool ok() const { return fd_ >= 0; }
+  unsigned short port() const { return port_; }
+  std::string portText() const { return std::to_string(port_); }
+  // Makes the socket listen and gives it away: the caller owns the descriptor (close-on-exec
+  // set) and this object holds nothing more. -1 when it cannot listen.
+  int listenAndHandOver(int backlog = 64);
+
+ private:
+  int fd_ = -1;
+  unsigned short port_ = 0;
+};
 
 class ScriptedServer {
  public:
@@ -80,6 +99,8 @@ class ScriptedServer {
   // Every byte that connection i received, once the client has closed it (waits a bounded
   // time for that). Empty when there was no such connection.
   std::string request(std::size_t connection = 0);
+  // What connection i has received until now, without waiting for more.
+  std::string receivedSoFar(std::size_t connection = 0);
   // Connections accepted so far.
   std::size_t connections();
   // Whether the client closed connection i itself (waits a bounded time for the end of the
@@ -121,8 +142,8 @@ class ScriptedServer {
   int wakeFd_ = -1;  // becomes readable when the server stops
   unsigned short port_ = 0;
   std::atomic<bool> stop_{false};
-  std::atomic<bool> paced_{false};
-  std::atomic<std::uint64_t> sent_{0};  // the server waits for the pacer's word between pieces
+  std::atomic<bool> paced_{false};      // the server waits for the pacer's word between pieces
+  std::atomic<std::uint64_t> sent_{0};  // reply bytes sent, over all connections
   bool pacerInstalled_ = false;      // touched by the test's thread only
   std::chrono::milliseconds savedInterval_{};
   std::mutex mutex_;
