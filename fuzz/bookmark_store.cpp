@@ -5,7 +5,8 @@
 // - a save that changes nothing leaves the file as it was;
 // - after any save, a load gives back the bookmarks saved, in order, each with the keys and
 //   values it was saved with;
-// - every line outside the bookmark sections is still there, in order.
+// - every line outside the bookmark sections is still there, in order (notes that stood after
+//   a bookmark's keys stay where they were when the bookmark goes, so lines may be added).
 
 #include <cstddef>
 #include <cstdint>
@@ -100,6 +101,14 @@ bool sameKeys(const bookmarks::Section& a, const bookmarks::Section& b) {
   return true;
 }
 
+// Whether every line of `before` is in `after`, in the same order.
+bool keptInOrder(const std::vector<std::string_view>& before, const std::vector<std::string_view>& after) {
+  std::size_t at = 0;
+  for (const std::string_view line : after)
+    if (at < before.size() && line == before[at]) ++at;
+  return at == before.size();
+}
+
 bookmarks::Section newBookmark(unsigned char pick) {
   const auto entry = bookmarks::sectionFromEntry(
       "[D] New " + std::to_string(pick), "1\t/new/" + std::to_string(pick) + "\thost\t70\r\n");
@@ -160,6 +169,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < saved.size(); ++i)
     require(sameKeys(again.items[i].section, saved[i].section),
             "a bookmark loads again with the keys and values it was saved with");
-  require(otherLines(after) == otherLines(text), "no line outside the bookmarks changes");
+  require(keptInOrder(otherLines(text), otherLines(after)), "no line outside the bookmarks goes");
   return 0;
 }

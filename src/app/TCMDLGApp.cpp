@@ -18,8 +18,10 @@ constexpr int StatusTextLen = 60;
 // The toolkit sees the program's name only: the command line is ours, and an address must
 // never be taken for one of the toolkit's own options.
 TCMDLGApp::TCMDLGApp(const std::string& lpszNam, int argc, char** argv,
-                     std::vector<std::string> addresses)
-    : TApplication(lpszNam, argc > 0 ? 1 : 0, argv), addresses_(std::move(addresses)) {}
+                     std::vector<std::string> addresses, std::unique_ptr<instance::StartTurn> turn)
+    : TApplication(lpszNam, argc > 0 ? 1 : 0, argv),
+      addresses_(std::move(addresses)),
+      turn_(std::move(turn)) {}
 
 TCMDLGApp::~TCMDLGApp() = default;
 
@@ -28,6 +30,7 @@ void TCMDLGApp::InitInstance() {
   // addresses, whose fetches and dialogs can take long, and a later start must find this
   // program all the while. What it hands over opens once they are done.
   listenForLaterStarts();
+  turn_.reset();
   TApplication::InitInstance();
   LoadAccelerators("ACCELERATORS_1");
 }

@@ -6,11 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/InstanceChannel.h"
 #include "platform/Window.h"
-
-namespace instance {
-class Server;
-}
 
 // Shown in the About box and by --version; the build takes it from the project's version, so
 // the program and its package never disagree.
@@ -22,8 +19,10 @@ inline constexpr char SkeinVersion[] = SKEIN_VERSION;
 class TCMDLGApp : public TApplication {
  public:
   // addresses: the gopher:// addresses of the command line, opened after the start-up actions.
+  // turn: this start's turn among the starts on this display, given up once it listens.
   TCMDLGApp(const std::string& lpszNam, int argc, char** argv,
-            std::vector<std::string> addresses = {});
+            std::vector<std::string> addresses = {},
+            std::unique_ptr<instance::StartTurn> turn = nullptr);
   ~TCMDLGApp() override;
 
   void InitInstance() override;
@@ -34,5 +33,6 @@ class TCMDLGApp : public TApplication {
   void listenForLaterStarts();
 
   std::vector<std::string> addresses_;
+  std::unique_ptr<instance::StartTurn> turn_;
   std::unique_ptr<instance::Server> server_;
 };

@@ -1,6 +1,8 @@
 #include "app/WinMain.h"
 
 #include <cstdio>
+#include <memory>
+#include <string>
 
 #include "app/AppState.h"
 #include "app/CommandLine.h"
@@ -24,16 +26,17 @@ int WinMain(int argc, char** argv) {
       break;
   }
   // The program already running on this display opens them; when none answers, this one
-  // starts and opens them itself.
-  if (!line.addresses.empty() && instance::handOver(instance::socketPath(), line.addresses))
-    return 0;
+  // starts and opens them itself. Until it listens, other starts wait for their turn.
+  const std::string socket = instance::socketPath();
+  auto turn = std::make_unique<instance::StartTurn>(socket);
+  if (!line.addresses.empty() && instance::handOver(socket, line.addresses)) return 0;
 
   // When the working directory is missing, start-up leaves MGOON at 0 and the main frame
   // says so in a message box before the message loop ends at once.
   StartUp();
   int status = 0;
   {
-    TCMDLGApp App("CMDLGAP", argc, argv, std::move(line.addresses));
+    TCMDLGApp App("CMDLGAP", argc, argv, std::move(line.addresses), std::move(turn));
     App.Run();
     status = App.Status;
   }

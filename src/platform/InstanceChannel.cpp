@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -171,6 +172,27 @@ bool handOver(const std::string& path, const std::vector<std::string>& addresses
   }
   ::close(fd);
   return ok;
+}
+
+StartTurn::StartTurn(const std::string& socketPath) {
+  if (socketPath.empty()) return;
+  // Beside the socket, in the folder only this user may enter.
+  const std::string lockPath = socketPath + ".lock";
+  const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  const auto deadline = std::chrono::steady_clock::now() + AnswerWait;
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline) {
+      ::close(fd);
+      return;
+    }
+    ::usleep(20'000);
+  }
+  fd_ = fd;
+}
+
+StartTurn::~StartTurn() {
+  if (fd_ >= 0) ::close(fd_);  // closing gives the turn to the next start
 }
 
 struct Server::Impl {

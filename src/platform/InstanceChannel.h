@@ -21,6 +21,25 @@ std::string socketPath();
 // them; false when none answers (no socket, a stale one, or one of another user).
 bool handOver(const std::string& path, const std::vector<std::string>& addresses);
 
+// Starts on one display take turns from before they look for a running program until they
+// listen themselves, so that two starts at the same moment make one program, not two. The
+// constructor waits for the turn, but not longer than a later start waits for an answer:
+// a start stuck before listening holds up no other for long.
+class StartTurn {
+ public:
+  // socketPath as socketPath() gives it; an empty one takes no turn.
+  explicit StartTurn(const std::string& socketPath);
+  ~StartTurn();
+  StartTurn(const StartTurn&) = delete;
+  StartTurn& operator=(const StartTurn&) = delete;
+
+  // True while this start holds the turn.
+  bool held() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
 // Listens for later programs' addresses while it exists.
 class Server {
  public:

@@ -102,6 +102,10 @@ std::string_view lineEndOf(std::string_view text) {
 
 std::string_view cutAtNul(std::string_view s) { return s.substr(0, s.find('\0')); }
 
+// What a reader gets for a key: the value up to a NUL byte, without the blanks that then end
+// it, so that the value written back reads the same again.
+std::string storedValue(std::string_view value) { return std::string(trimBlanks(cutAtNul(value))); }
+
 bool hasLineBreak(std::string_view s) { return s.find_first_of(kLineEnd) != std::string_view::npos; }
 
 bool validSection(std::string_view s) { return !hasLineBreak(s) && s.find(']') == std::string_view::npos; }
@@ -266,7 +270,7 @@ std::optional<std::string> findValue(std::string_view text, std::string_view sec
   const std::string_view wanted = trimBlanks(key);
   forEachKeyIn(lines, section, [&](std::size_t i) {
     if (!sameName(lines[i].name, wanted)) return true;
-    found = std::string(cutAtNul(lines[i].value));
+    found = storedValue(lines[i].value);
     return false;
   });
   return found;
@@ -277,7 +281,7 @@ std::vector<std::pair<std::string, std::string>> sectionEntries(std::string_view
   const std::vector<Line> lines = splitLines(text);
   std::vector<std::pair<std::string, std::string>> entries;
   forEachKeyIn(lines, section, [&](std::size_t i) {
-    entries.emplace_back(std::string(lines[i].name), std::string(cutAtNul(lines[i].value)));
+    entries.emplace_back(std::string(lines[i].name), storedValue(lines[i].value));
     return true;
   });
   return entries;
@@ -294,7 +298,7 @@ std::vector<Block> splitBlocks(std::string_view text) {
       start = line.raw.data();
       blocks.push_back({true, line.name, {}, {}});
     } else if (line.kind == LineKind::Key) {
-      blocks.back().entries.emplace_back(std::string(line.name), std::string(cutAtNul(line.value)));
+      blocks.back().entries.emplace_back(std::string(line.name), storedValue(line.value));
     }
   }
   close(text.data() + text.size());

@@ -37,7 +37,7 @@ std::string desktopEntryValue(const std::string& key) {
 // to the running program, which comes to the front at once, and ends with 0; once the search
 // is answered, the CSO dialog shows in front. A menu address handed over likewise brings the
 // frame to the front. A start with an address that is not a gopher:// one has it told by the
-// running program.
+// running program. Two starts at the same moment make one program.
 TEST(SecondStart, OpensTheAddressInTheRunningProgramAndEndsWithZero) {
   Gophernicus hole;
   ASSERT_TRUE(hole.start()) << hole.error();
@@ -80,6 +80,7 @@ TEST(SecondStart, OpensTheAddressInTheRunningProgramAndEndsWithZero) {
   EXPECT_EQ(seen["bad-exit"], "0");
   EXPECT_EQ(seen["bad-told"], "Sorry!");
   EXPECT_EQ(seen["first-exit"], "0");
+  EXPECT_EQ(seen["twin-exit"], "0") << "two starts at the same moment make one program";
   EXPECT_EQ(seen["wm-class"], desktopEntryValue("StartupWMClass"))
       << "task bars find the desktop entry of the program's windows";
 }

@@ -2,10 +2,10 @@
 # Runs inside xvfb-run with openbox: the real program started with a search address, then a
 # second start with a CSO address while the first still asks for the search words and another
 # program has the focus, a third with a menu address, then a fourth with an address that is
-# not a gopher:// one. A stale socket waits where the first program keeps its own. Prints one
-# "key value" line per observation on stdout for the test to check (the test judges, this
-# script only watches) and its progress on stderr. Every wait is bounded: a run that gets
-# stuck says what it waited for and ends.
+# not a gopher:// one; at last two starts at the same moment. A stale socket waits where the
+# first program keeps its own. Prints one "key value" line per observation on stdout for the
+# test to check (the test judges, this script only watches) and its progress on stderr. Every
+# wait is bounded: a run that gets stuck says what it waited for and ends.
 # Usage: second-start.sh SKEIN FIRST_ADDRESS SECOND_ADDRESS MENU_ADDRESS BAD_ADDRESS
 set -u
 skein=$1 first_address=$2 second_address=$3 menu_address=$4 bad_address=$5
@@ -29,16 +29,17 @@ within_patience() {
 
 wm_runs() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
-# The id of the first program's window with exactly this title, once there is one.
-window_of_first() {
-  local title=$1 id=
+# The id of the window of process pid with exactly this title, once there is one.
+window_of() {
+  local pid=$1 title=$2 id=
   found() {
-    id=$(xdotool search --all --pid "$first" --name "^$title\$" 2>/dev/null | head -n 1)
+    id=$(xdotool search --all --pid "$pid" --name "^$title\$" 2>/dev/null | head -n 1)
     [ -n "$id" ]
   }
-  within_patience found || give_up "no window '$title' of the first program after ${patience}s"
+  within_patience found || give_up "no window '$title' of process $pid after ${patience}s"
   echo "$id"
 }
+window_of_first() { window_of "$first" "$1"; }
 
 # Keys go to the window with the input focus: make it this one and wait until it is.
 focus() {
@@ -52,14 +53,26 @@ focus() {
 
 first_is_active() { [ "$(xdotool getactivewindow getwindowpid 2>/dev/null)" = "$first" ]; }
 
-first_ended() { ! kill -0 "$first" 2>/dev/null; }
+ended() { ! kill -0 "$1" 2>/dev/null; }
+
+# Has the window manager close the frame of process pid and waits until the process ended. A
+# window the manager has not mapped yet is not its to close: wait until it shows.
+close_frame() {
+  local pid=$1 frame=$2
+  shown() { xwininfo -id "$frame" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+  within_patience shown || give_up "the frame $frame of process $pid did not show in ${patience}s"
+  wmctrl -i -c "$frame"
+  within_patience ended "$pid" || give_up "process $pid still runs ${patience}s after its frame was closed"
+}
 
 openbox >/dev/null 2>&1 &
 wm=$!
 cleanup() {
   kill "$wm" 2>/dev/null
-  [ -n "${other:-}" ] && kill "$other" 2>/dev/null
-  [ -n "${first:-}" ] && kill "$first" 2>/dev/null
+  local pid
+  for pid in "${other:-}" "${first:-}" "${twin_a:-}" "${twin_b:-}"; do
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  done
 }
 trap cleanup EXIT
 # Activation needs the window manager: wait until it has taken the screen.
@@ -141,9 +154,27 @@ xdotool key Return
 frame=$(window_of_first 'Skein for Windows') || exit 1
 # The class a task bar matches against the desktop entry's StartupWMClass.
 echo "wm-class $(xprop -id "$frame" WM_CLASS 2>/dev/null | sed -n 's/^WM_CLASS.*", "\(.*\)"$/\1/p')"
-wmctrl -i -c "$frame"
+close_frame "$first" "$frame"
 step "frame closed"
-within_patience first_ended || give_up "the first program still runs ${patience}s after its frame was closed"
 wait "$first"
 echo "first-exit $?"
 first=
+
+# Two starts at the same moment make one program: one of them hands its address to the other
+# and ends.
+"$skein" "$menu_address" &
+twin_a=$!
+"$skein" "$menu_address" &
+twin_b=$!
+one_twin_ended() { ended "$twin_a" || ended "$twin_b"; }
+if within_patience one_twin_ended; then
+  if ended "$twin_a"; then handed=$twin_a program=$twin_b; else handed=$twin_b program=$twin_a; fi
+  wait "$handed"
+  echo "twin-exit $?"
+  twin_frame=$(window_of "$program" 'Skein for Windows') || exit 1
+  close_frame "$program" "$twin_frame"
+  twin_a= twin_b=
+else
+  echo "twin-exit none: both run"
+fi
+step "twins done"

@@ -7,10 +7,12 @@
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -259,6 +261,39 @@ TEST(InstanceChannel, OnlyAConfirmedBatchCountsAsHandedOver) {
     ::close(listener);
     EXPECT_EQ(received, std::string("Agopher://h/\0\0", 14)) << "the batch was sent whole";
   }
+}
+
+TEST(InstanceChannel, StartsOnOneDisplayTakeTurns) {
+  Session session("xcb", ":7");
+  const std::string path = instance::socketPath();
+  ASSERT_FALSE(path.empty());
+  auto first = std::make_unique<instance::StartTurn>(path);
+  ASSERT_TRUE(first->held());
+  EXPECT_EQ(modeOf(path + ".lock"), 0600u);
+  {
+    SCOPED_TRACE("another display does not wait");
+    Session elsewhere("xcb", ":8");
+    instance::StartTurn other(instance::socketPath());
+    EXPECT_TRUE(other.held());
+  }
+  EXPECT_FALSE(instance::StartTurn("").held()) << "no place for a socket, no turn";
+
+  std::atomic<bool> firstDone{false};
+  std::atomic<bool> secondHeld{false};
+  std::atomic<bool> waitedForFirst{false};
+  std::thread second([&] {
+    instance::StartTurn turn(path);
+    secondHeld = turn.held();
+    waitedForFirst = firstDone.load();
+  });
+  // The second start waits while the first holds the turn.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(secondHeld);
+  firstDone = true;
+  first.reset();
+  second.join();
+  EXPECT_TRUE(secondHeld);
+  EXPECT_TRUE(waitedForFirst);
 }
 
 TEST(InstanceChannel, NothingIsHandedWhereNoProgramListens) {

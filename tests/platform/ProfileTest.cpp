@@ -95,6 +95,9 @@ TEST(Profile, FindsValuesWithoutRegardToCase) {
   // section name.
   EXPECT_EQ(profile::findValue("[ s ] ; note\nk= v \r\n", "s", "k"), "v");
   EXPECT_EQ(profile::findValue("[s]\nhost = 127.0.0.1 \t\n", "s", "host"), "127.0.0.1");
+  // A NUL byte ends the value; the blanks before it then end nothing, so that the value
+  // written back reads the same again.
+  EXPECT_EQ(profile::findValue(std::string("[s]\nname=Ma\t \0junk\n", 19), "s", "name"), "Ma");
   EXPECT_EQ(profile::findValue("\xEF\xBB\xBF[Host Information]\r\nhost=h\r\n", "Host Information",
                                "host"),
             "h");
