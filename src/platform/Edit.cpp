@@ -1060,7 +1060,10 @@ class DocumentView : public QAbstractScrollArea {
     drag->setMimeData(data);
     movedWithin_ = false;
     const std::size_t changes = s_->changes;
+    // The drag runs a loop of its own, in which the window may close.
+    const QPointer<DocumentView> alive(this);
     const Qt::DropAction done = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+    if (!alive) return;
     drag->deleteLater();
     // Moved to another program: the text leaves the document, unless it changed meanwhile.
     if (s_ != nullptr && done == Qt::MoveAction && !movedWithin_ && s_->changes == changes) {

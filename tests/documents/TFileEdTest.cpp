@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/AppState.h"
@@ -131,7 +132,10 @@ class OverflowDialogue : public ::testing::Test {
     resetAppState();
     savedCapacity = app().platform.editCapacity;
     ASSERT_TRUE(work.isValid());
-    startDir = std::filesystem::current_path();
+    // An earlier test in this process may have left us in a directory since removed.
+    std::error_code gone;
+    startDir = std::filesystem::current_path(gone);
+    if (gone) startDir = std::filesystem::temp_directory_path();
     app().GOPHWKDR = work.path().toStdString();
     app().platform.editCapacity = 16;
     ASSERT_TRUE(view.Create());
