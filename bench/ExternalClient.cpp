@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 
 extern char** environ;
@@ -47,4 +48,19 @@ bool runQuietly(const std::vector<std::string>& argv) {
     if (errno != EINTR) return false;
   }
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool runMeasured(const std::vector<std::string>& argv, long& peakKb) {
+  char report[] = "/tmp/skein-bench-rss-XXXXXX";
+  const int fd = ::mkstemp(report);
+  if (fd < 0) return false;
+  ::close(fd);
+  std::vector<std::string> timed = {"/usr/bin/time", "-f", "%M", "-o", report};
+  timed.insert(timed.end(), argv.begin(), argv.end());
+  const bool ok = runQuietly(timed);
+  std::ifstream in(report);
+  peakKb = 0;
+  in >> peakKb;
+  ::unlink(report);
+  return ok && peakKb > 0;
 }

@@ -1,132 +1,64 @@
-// Fetch-and-display benchmarks: a 5 MB text document and a 100,000-entry menu, fetched from
-// a loopback server by Skein (the real widgets, offscreen, from the pending request to the
-// filled window) and, in the same run, by curl and by `lynx -dump` as yardsticks. After the
-// usual table it prints Skein's time as a ratio of lynx's and curl's.
+// The benchmarks of what a user waits for: menus, documents, a large binary and the start-up,
+// each fetched from a loopback server by Skein (its real widgets and code path) and, in the
+// same run, by curl and `lynx -dump` as yardsticks. Every bench/*.cpp file registers its items
+// (bench/Harness.h); after the usual table the run prints every target row as a ratio of
+// medians.
 //
 // Run through `make bench` (scripts/run-bench.sh), or directly:
-//   build/skein_bench [--benchmark_filter=menu] [--benchmark_min_time=2]
+//   build/skein_bench [--benchmark_filter=menu] [--benchmark_repetitions=7]
 
 #include <benchmark/benchmark.h>
 
-#include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+#include <QString>
 #include <QtGlobal>
 #include <unistd.h>
 
 #include <cstdio>
-#include <map>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "BenchServer.h"
+#include "DocumentBench.h"
 #include "ExternalClient.h"
-#include "Payloads.h"
+#include "Harness.h"
 #include "SkeinClient.h"
 
 namespace {
 
-constexpr std::size_t DocumentBytes = 5'000'000;
-constexpr std::size_t MenuEntries = 100'000;
-constexpr double DocumentTarget = 1.5;  // Skein's time at most this many times lynx's
-constexpr double MenuTarget = 0.2;
-const std::string Host = "127.0.0.1";
-
-struct Item {
-  std::string name;      // "document", "menu"
-  std::string selector;
-  char type;             // '0' or '1'
-  std::size_t bytes;     // size of the reply
-  long expectedCount;    // lines or entries Skein must show
-};
-
-std::string gopherUrl(const BenchServer& server, const Item& item) {
-  return "gopher://" + Host + ":" + server.portText() + "/" + item.type + item.selector;
+// The directory this program lives in: the skein program is built beside it.
+std::string ownDirectory() {
+  std::vector<char> buf(4096);
+  const ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+  if (n <= 0) return ".";
+  std::string path(buf.data(), static_cast<std::size_t>(n));
+  return path.substr(0, path.rfind('/'));
 }
 
-void runExternal(benchmark::State& state, const std::vector<std::string>& argv,
-                 const Item& item) {
-  if (argv.front().empty()) {
-    state.SkipWithError("program not found on PATH");
-    return;
-  }
-  for (auto _ : state) {
-    if (!runQuietly(argv)) {
-      state.SkipWithError("the program failed");
-      return;
-    }
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * item.bytes));
+bool given(int argc, char** argv, const char* flag) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strncmp(argv[i], flag, std::strlen(flag)) == 0) return true;
+  return false;
 }
 
-void runSkein(benchmark::State& state, SkeinClient& skein, const BenchServer& server,
-              const Item& item) {
-  if (!skein.ready()) {
-    state.SkipWithError(skein.problem().c_str());
-    return;
-  }
-  for (auto _ : state) {
-    long shown = skein.open(Host, server.portText(), item.selector, item.type);
-    state.PauseTiming();
-    skein.closeWindow();
-    if (shown != item.expectedCount) {
-      std::string why = shown < 0 ? skein.problem()
-                                  : "showed " + std::to_string(shown) + " instead of " +
-                                        std::to_string(item.expectedCount);
-      state.SkipWithError(why.c_str());
-      return;
-    }
-    state.ResumeTiming();
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * item.bytes));
-}
-
-// Passes everything to the console and keeps each benchmark's real time per iteration.
-class RecordingReporter : public benchmark::ConsoleReporter {
- public:
-  // Colours only on a terminal, so a log or a pipe gets plain text.
-  RecordingReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
-      std::string name = run.benchmark_name();
-      name = name.substr(0, name.find("/real_time"));
-      millis_[name] = run.GetAdjustedRealTime() *
-                      (run.time_unit == benchmark::kMillisecond   ? 1.0
-                       : run.time_unit == benchmark::kMicrosecond ? 1e-3
-                       : run.time_unit == benchmark::kNanosecond  ? 1e-6
-                                                                  : 1e3);
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  // Milliseconds, or a negative value when the benchmark did not run.
-  double millis(const std::string& name) const {
-    auto it = millis_.find(name);
-    return it == millis_.end() ? -1.0 : it->second;
-  }
-
- private:
-  std::map<std::string, double> millis_;
-};
-
-void printRatios(const RecordingReporter& r, const std::string& item, double target) {
-  double skein = r.millis(item + "/skein");
-  double lynx = r.millis(item + "/lynx");
-  double curl = r.millis(item + "/curl");
-  auto ms = [](double v) { return v < 0 ? std::string("-") : std::to_string(v).substr(0, 8); };
-  std::printf("%-9s skein %10s ms   lynx -dump %10s ms   curl %10s ms\n", item.c_str(),
-              ms(skein).c_str(), ms(lynx).c_str(), ms(curl).c_str());
-  if (skein > 0 && lynx > 0)
-    std::printf("%-9s skein/lynx = %.3f (target <= %.1f: %s)\n", "", skein / lynx, target,
-                skein / lynx <= target ? "met" : "NOT met");
-  if (skein > 0 && curl > 0) std::printf("%-9s skein/curl = %.3f\n", "", skein / curl);
-  if (lynx > 0 && curl > 0) std::printf("%-9s lynx/curl  = %.3f\n", "", lynx / curl);
+// The offscreen platform warns on every window it cannot size by hints; nothing in a
+// benchmark depends on that, and thousands of such lines would bury the figures.
+QtMessageHandler qtDefault = nullptr;
+void quieterQt(QtMsgType type, const QMessageLogContext& where, const QString& text) {
+  if (text.contains(QLatin1String("propagateSizeHints"))) return;
+  if (qtDefault != nullptr) qtDefault(type, where, text);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  qtDefault = qInstallMessageHandler(quieterQt);
+  // The memory row starts this program again to show one document in a fresh process.
+  if (const int probe = runDocumentProbe(argc, argv); probe >= 0) return probe;
   // Skein's working and configuration directories point into a fresh temporary directory,
   // so the benchmark never touches the settings of the user who runs it.
   QTemporaryDir sandbox(QDir::tempPath() + "/skein-bench-XXXXXX");
@@ -139,57 +71,39 @@ int main(int argc, char** argv) {
   qputenv("XDG_CONFIG_HOME", QFile::encodeName(sandbox.path() + "/config"));
   qputenv("TEMP", QFile::encodeName(sandbox.path() + "/tmp"));
 
-  benchmark::Initialize(&argc, argv);
+  // Five repetitions, interleaved, and only their median, minimum and maximum on the
+  // console, unless the command line says otherwise.
+  std::vector<char*> args(argv, argv + argc);
+  std::string repetitions = "--benchmark_repetitions=5";
+  std::string interleave = "--benchmark_enable_random_interleaving=true";
+  std::string aggregates = "--benchmark_display_aggregates_only=true";
+  if (!given(argc, argv, "--benchmark_repetitions")) args.push_back(repetitions.data());
+  if (!given(argc, argv, "--benchmark_enable_random_interleaving"))
+    args.push_back(interleave.data());
+  if (!given(argc, argv, "--benchmark_display_aggregates_only"))
+    args.push_back(aggregates.data());
+  int count = static_cast<int>(args.size());
+  args.push_back(nullptr);
+  benchmark::Initialize(&count, args.data());
 
   BenchServer server;
   if (!server.ok()) {
     std::fprintf(stderr, "skein_bench: cannot listen on 127.0.0.1\n");
     return 2;
   }
-  std::string document = makeDocument(DocumentBytes);
-  std::string menu = makeMenu(MenuEntries, Host, server.portText());
-  long documentLines = 0;
-  for (char c : document) documentLines += c == '\n';
-  const std::vector<Item> items = {
-      // The end mark is not shown, and the view counts the empty line after the last line end.
-      {"document", "/bench/document.txt", '0', document.size(), documentLines},
-      {"menu", "/bench/menu", '1', menu.size(), static_cast<long>(MenuEntries)},
-  };
-  server.setReply(items[0].selector, std::move(document));
-  server.setReply(items[1].selector, std::move(menu));
+  SkeinClient skein(count, args.data());
+  const std::string workDir = (sandbox.path() + "/tmp").toStdString();
+  skein.setWorkingDirectory(workDir);
+  bench::Context context{server,
+                         skein,
+                         findProgram("curl"),
+                         findProgram("lynx"),
+                         ownDirectory() + "/skein",
+                         sandbox.path().toStdString(),
+                         workDir};
+  bench::registerAll(context);
   server.start();
-
-  SkeinClient skein(argc, argv);
-  const std::string curl = findProgram("curl");
-  const std::string lynx = findProgram("lynx");
-
-  for (const Item& item : items) {
-    const std::string url = gopherUrl(server, item);
-    benchmark::RegisterBenchmark((item.name + "/curl").c_str(),
-                                 [&curl, url, it = &item](benchmark::State& st) {
-                                   runExternal(st, {curl, "-s", "-o", "/dev/null", url}, *it);
-                                 })
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark((item.name + "/lynx").c_str(),
-                                 [&lynx, url, it = &item](benchmark::State& st) {
-                                   runExternal(st, {lynx, "-dump", "-width=200", url}, *it);
-                                 })
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark((item.name + "/skein").c_str(),
-                                 [&skein, &server, it = &item](benchmark::State& st) {
-                                   runSkein(st, skein, server, *it);
-                                 })
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
-  }
-
-  RecordingReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\n");
-  printRatios(reporter, "document", DocumentTarget);
-  printRatios(reporter, "menu", MenuTarget);
+  bench::runAndReport();
   benchmark::Shutdown();
   return 0;
 }

@@ -1,6 +1,7 @@
 #include "Payloads.h"
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 
 namespace {
@@ -42,4 +43,17 @@ std::string makeMenu(std::size_t entries, const std::string& host, const std::st
   }
   menu += ".\r\n";
   return menu;
+}
+
+std::string makeBinary(std::size_t bytes) {
+  std::string data(bytes, '\0');
+  std::uint64_t x = 0x9E3779B97F4A7C15ull;
+  for (char& c : data) {
+    // xorshift: cheap, and no run of equal bytes that a file system might shortcut
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    c = static_cast<char>(x >> 56);
+  }
+  return data;
 }

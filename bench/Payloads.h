@@ -10,3 +10,6 @@ std::string makeDocument(std::size_t bytes);
 
 // A menu of `entries` text items on host:port.
 std::string makeMenu(std::size_t entries, const std::string& host, const std::string& port);
+
+// `bytes` bytes of every value, as a compressed archive would hold them: no line structure.
+std::string makeBinary(std::size_t bytes);

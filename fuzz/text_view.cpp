@@ -11,10 +11,10 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <QAccessible>
 #include <QApplication>
-#include <QPlainTextEdit>
-#include <QTextBlock>
-#include <QTextDocument>
+#include <QImage>
+#include <QWidget>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -44,6 +44,14 @@ bool breaksALine(char16_t u) {
 
 std::unique_ptr<TEdit> view;
 
+// The view's text as the screen shows it, read as a screen reader reads it.
+QString shownText() {
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(view->HWindow());
+  QAccessibleTextInterface* t = a != nullptr ? a->textInterface() : nullptr;
+  require(t != nullptr, "the view's text can be read");
+  return t->text(0, t->characterCount());
+}
+
 }  // namespace
 
 // One view for the whole run, made (and its fonts looked up) before the first input.
@@ -51,8 +59,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   static QApplication application(*argc, *argv);
   view = std::make_unique<TEdit>(nullptr, 152, "", 0, 0, 608, 373, 0, true);
-  require(view->Create() && qobject_cast<QPlainTextEdit*>(view->HWindow()) != nullptr,
-          "the view has its widget");
+  require(view->Create() && view->HWindow() != nullptr, "the view has its widget");
   view->Insert("warm up \xe2\x82\xac\r\n");
   view->Flush();
   // Gone before the window layer's own statics are (they were made after this program's).
@@ -61,8 +68,6 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  auto* widget = qobject_cast<QPlainTextEdit*>(view->HWindow());
-
   FuzzedDataProvider in(data, size);
   const bool flushEach = in.ConsumeBool();
   view->SetText("");
@@ -89,10 +94,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   require(joined == text, "the lines are the text's");
 
-  const QTextDocument* shown = widget->document();
-  require(shown->blockCount() == view->GetNumLines(), "the widget shows the view's lines");
-  for (QTextBlock block = shown->begin(); block.isValid(); block = block.next())
-    for (const QChar c : block.text())
+  const QString shown = shownText();
+  const QStringList shownLines = shown.split(u'\n');
+  require(shownLines.size() == view->GetNumLines(), "the widget shows the view's lines");
+  for (const QString& line : shownLines)
+    for (const QChar c : line)
       require(!breaksALine(c.unicode()), "no shown character starts a line of its own");
+  // The lines on the screen are laid out and drawn, whatever they hold.
+  QImage screen(view->HWindow()->size(), QImage::Format_RGB32);
+  view->HWindow()->render(&screen);
   return 0;
 }

@@ -6,13 +6,13 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev libqt6svg6
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   gophernicus systemd python3 util-linux
-  curl lynx
+  curl lynx time
   poppler-utils
   xdg-utils inetutils-telnet
   fonts-dejavu-core
   clang libclang-rt-14-dev
   desktop-file-utils appstream dpkg-dev file
-  xvfb xauth openbox x11-utils xdotool wmctrl
+  xvfb xauth openbox x11-utils xdotool wmctrl dbus at-spi2-core
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -3,8 +3,12 @@
 #include "app/AppState.h"
 #include "platform/Window.h"
 
-void setStatus(const char* text) {
-  if (app().DESCSTATIC) app().DESCSTATIC->SetText(text);
+void setStatus(std::string_view text) {
+  if (app().DESCSTATIC) app().DESCSTATIC->SetText(std::string(text));
+}
+
+void setProgress(std::string_view text) {
+  if (app().DESCSTATIC) app().DESCSTATIC->ShowProgress(std::string(text));
 }
 
 void sorry(TWindowsObject& owner, const char* text) {

@@ -10,8 +10,12 @@ inline constexpr const char* CouldNotSave = "Couldn't save file";
 inline constexpr const char* Sorry = "Sorry!";
 }  // namespace actiontext
 
+#include <string_view>
+
 // Shows text in the frame's status line, when there is one.
-void setStatus(const char* text);
+void setStatus(std::string_view text);
+// The same for a spinner step: the screen follows at most every few hundredths of a second.
+void setProgress(std::string_view text);
 
 // An error box with the caption "Sorry!".
 void sorry(TWindowsObject& owner, const char* text);

@@ -46,10 +46,8 @@ std::optional<std::string> imageTempPath(std::string_view workingDir, std::strin
   return joinWorkingDirectory(workingDir, name);
 }
 
-const char* TransferSpinner::step() {
-  static constexpr const char* Texts[] = {"\\ receiving response \\", "| receiving response |",
-                                          "/ receiving response /", "- receiving response -"};
-  const char* text = Texts[j_];
-  j_ = (j_ + 1) % 4;
+std::string_view TransferSpinner::step() {
+  const std::string_view text = spinnerText(j_);
+  j_ = nextSpinnerStep(j_);
   return text;
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "browser/FetchText.h"
+
 class TMainWindow;
 
 // The working directory joined with a file name: directly when the directory already ends in
@@ -30,13 +32,14 @@ std::optional<std::string> imageExtension(std::string_view selector);
 std::optional<std::string> imageTempPath(std::string_view workingDir, std::string_view baseName,
                                          int number, std::string_view selector);
 
-// The status-line spinner of a transfer: one step per block received.
+// The status-line spinner of a transfer: one step per block received, the same texts as a
+// browser window's fetch shows per line.
 class TransferSpinner {
  public:
   // The text before the first block.
-  static constexpr const char* Start = "- receiving response -";
+  static constexpr std::string_view Start = fetchtext::Receiving;
   // Advances by one block and returns the text to show.
-  const char* step();
+  std::string_view step();
 
  private:
   int j_ = 0;

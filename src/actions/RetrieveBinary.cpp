@@ -45,7 +45,7 @@ void transfer(TMainWindow& frame) {
     return;
   }
   bool failed = false;
-  while (GETIMG(out->file(), &failed)) setStatus(spinner.step());
+  while (GETIMG(out->file(), &failed)) setProgress(spinner.step());
   DOQUIT();
   setStatus("");
   // GETIMG has reported a receive error itself; what arrived is not a file worth keeping.

@@ -53,7 +53,7 @@ void retrieveImage(TMainWindow& frame) {
       DOQUIT();
     } else {
       // A receive error is reported by GETIMG; the viewer still gets what arrived.
-      while (GETIMG(f.get())) setStatus(spinner.step());
+      while (GETIMG(f.get())) setProgress(spinner.step());
       s.DELEFILE = 1;
       // A full disk shows in a write or, with the last block, only in the close; the viewer
       // must not be shown a picture cut short without a word.

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/AppState.h"
+#include "app/ReadySignal.h"
 #include "app/TMainWindow.h"
 #include "app/word/WordList.h"
 #include "browser/FetchText.h"
@@ -28,6 +29,11 @@ bool isDocument(signed char kind) { return kind == '0' || kind == '2'; }
 
 void setStatus(std::string_view text) {
   if (TStatic* status = app().DESCSTATIC) status->SetText(std::string(text));
+}
+
+// A spinner step: the screen follows at most every few hundredths of a second.
+void setProgress(std::string_view text) {
+  if (TStatic* status = app().DESCSTATIC) status->ShowProgress(std::string(text));
 }
 
 // The frame's menu bar, looked up each time: the frame may be gone in the last moments.
@@ -121,17 +127,17 @@ int TLBoxConnect::receive() {
 
   std::string scratch;
   while (GETGOOD(scratch) != 0) {
-    setStatus(spinnerText(j));
+    setProgress(spinnerText(j));
     j = nextSpinnerStep(j);
     if (kind_ == '1') {
-      const std::optional<MenuEntry> entry = parseMenuLine(scratch, s.GOPHT327);
+      std::optional<MenuEntry> entry = parseMenuLine(scratch, s.GOPHT327);
       if (!entry) continue;
       ++k;
       // Once the list refuses an entry it gets no more, and no record is kept for entries
       // no one can see or open: a server that never stops sending must not fill the memory.
       // The records of the listed entries stay 0, 1, 2 ... in list order.
       if (buffull) continue;
-      if (ListBox->AddString(entry->display) < 0) {
+      if (ListBox->AddString(std::move(entry->display)) < 0) {
         buffull = true;
         continue;
       }
@@ -193,6 +199,7 @@ void TLBoxConnect::account(int k) {
     } else {
       ++s.COUNLIST;
       if (s.SHOWBOOK != 0) setBookmarkItem(MF_ENABLED);
+      if (ListBox != nullptr) announceMenuShown(*ListBox, ListBox->GetCount());
     }
   } else if (k == 0) {
     BoxType = '2';

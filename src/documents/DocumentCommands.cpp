@@ -4,6 +4,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "app/AppState.h"
@@ -72,7 +73,7 @@ void TMainWindow::SaveAsFile() {
   if (!stillTarget(*this, view)) return;
   // What the view holds goes out whole, however long its lines. A file cut short by a full
   // disk is reported like one that could not be made: the user must not trust it.
-  if (writeViewLines(viewLines(*view), TempName) != ViewWrite::Written)
+  if (writeViewText(view->text(), TempName) != ViewWrite::Written)
     MessageBox(this, kCannotSave, kSorry, MB_OK);
 }
 
@@ -100,10 +101,11 @@ void TMainWindow::QBPrintFile() {
     int start = 0;
     int end = 0;
     view->GetSelection(start, end);
-    const std::string text = view->GetText();
-    if (start >= 0 && end > start)
-      pages = paginateSelection(std::string_view(text).substr(
-          static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)), columns);
+    const std::string_view text = view->text();
+    if (start >= 0 && end > start && static_cast<std::size_t>(end) <= text.size())
+      pages = paginateSelection(text.substr(static_cast<std::size_t>(start),
+                                            static_cast<std::size_t>(end - start)),
+                                columns);
   } else {
     int first = 1;
     // All of it, however many pages the chosen paper takes.

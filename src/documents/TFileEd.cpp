@@ -50,7 +50,7 @@ void TFileEd::ENErrSpace() {
   if (!askFileName(this, name)) return;
   a.MEMSVNM = name;
 
-  switch (writeViewLines(viewLines(*this), a.MEMSVNM)) {
+  switch (writeViewText(text(), a.MEMSVNM)) {
     case ViewWrite::Written:
       a.SAVEDS = 1;
       break;

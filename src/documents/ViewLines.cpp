@@ -19,18 +19,14 @@ std::vector<std::string> viewLines(const TEdit& view) {
   return lines;
 }
 
-ViewWrite writeViewLines(const std::vector<std::string>& lines, const std::string& path) {
+ViewWrite writeViewText(std::string_view text, const std::string& path) {
   // Binary mode: the lines are the server's bytes and already end in CR LF as we write them.
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
   if (!file) return ViewWrite::NotCreated;
-  bool ok = true;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::string& line = lines[i];
-    if (line.empty() && i + 1 == lines.size()) break;
-    if (!line.empty() && std::fwrite(line.data(), 1, line.size(), file.get()) != line.size())
-      ok = false;
-    if (std::fwrite("\r\n", 1, 2, file.get()) != 2) ok = false;
-  }
+  // Only a last line with text in it lacks its line end.
+  const bool lastLineEnded = text.empty() || text.back() == '\n';
+  bool ok = text.empty() || std::fwrite(text.data(), 1, text.size(), file.get()) == text.size();
+  if (!lastLineEnded && std::fwrite("\r\n", 1, 2, file.get()) != 2) ok = false;
   if (std::fclose(file.release()) != 0) ok = false;
   return ok ? ViewWrite::Written : ViewWrite::WriteFailed;
 }

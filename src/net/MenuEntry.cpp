@@ -5,6 +5,16 @@
 namespace {
 
 bool endsField(char c) { return c == '\t' || c == '\r' || c == '\n'; }
+bool endsLine(char c) { return c == '\r' || c == '\n'; }
+
+// The text before the first character that `ends` accepts. One pass over the text: a
+// find_first_of would search the set once per character, and menus are long.
+template <typename Ends>
+std::string_view upTo(std::string_view text, Ends ends) {
+  std::size_t i = 0;
+  while (i < text.size() && !ends(text[i])) ++i;
+  return text.substr(0, i);
+}
 
 }  // namespace
 
@@ -32,14 +42,14 @@ std::optional<MenuEntry> parseMenuLine(std::string_view line, std::string_view t
 
   MenuEntry entry;
   std::string_view name = line.substr(1);
-  name = name.substr(0, name.find_first_of(std::string_view("\t\r\n", 3)));
+  name = upTo(name, endsField);
   entry.display = tag;
   entry.display.append(name.substr(0, utf8CutPoint(name, menu::DisplayNameMax)));
 
   // The record keeps the type as received and the server's bytes unchanged, so the item's
   // selector reaches the server again exactly as it came.
   std::string_view rest = line.substr(tab1);
-  rest = rest.substr(0, rest.find_first_of(std::string_view("\r\n", 2)));
+  rest = upTo(rest, endsLine);
   rest = rest.substr(0, menu::RecordRestMax);
   entry.record.reserve(1 + rest.size());
   entry.record.push_back(type);

@@ -1,6 +1,8 @@
 #include "net/goph.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "app/AppState.h"
 #include "platform/SocketLayer.h"
@@ -12,6 +14,10 @@ GophState& state() { return app().goph; }
 
 bool isBlank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+std::size_t bytesBetween(const char* from, const char* to) {
+  return static_cast<std::size_t>(to - from);
 }
 
 }  // namespace
@@ -80,11 +86,12 @@ int DOOTHER(const std::string& inputLine) {
 int GETGOOD(std::string& theString) {
   GophState& g = state();
   theString.clear();
+  if (g.Qbuf.size() < goph::LineReceive) g.Qbuf.resize(goph::LineReceive);
   for (;;) {
     if (g.pos >= g.len) {
       g.pos = 0;
       g.len = 0;
-      const int got = sock::recvSome(g.SOCK, g.Qbuf.data(), goph::LinePiece);
+      const int got = sock::recvSome(g.SOCK, g.Qbuf.data(), g.Qbuf.size());
       if (got == sock::SOCKET_ERROR) {
         theString.clear();
         return 0;
@@ -93,19 +100,33 @@ int GETGOOD(std::string& theString) {
       if (got == 0) return theString.empty() ? 0 : 1;
       g.len = got;
     }
-    while (g.pos < g.len) {
-      const char c = g.Qbuf[static_cast<std::size_t>(g.pos++)];
-      if (c == '\n') return 1;
+    const char* const base = g.Qbuf.data();
+    const char* p = base + g.pos;
+    // Only as far as the piece can still grow: a line without LF costs no search beyond it.
+    const std::size_t room = goph::LinePiece - theString.size();
+    const char* const window = p + std::min(room, bytesBetween(p, base + g.len));
+    const auto* lf = static_cast<const char*>(std::memchr(p, '\n', bytesBetween(p, window)));
+    const char* const stop = lf != nullptr ? lf : window;
+    while (p < stop) {
       // A NUL would end the text as a C string; drop it and keep what follows.
-      if (c == '\0') continue;
-      theString.push_back(c);
-      if (theString.size() == goph::LinePiece) return 1;
+      const auto* nul = static_cast<const char*>(std::memchr(p, '\0', bytesBetween(p, stop)));
+      const char* const runEnd = nul != nullptr ? nul : stop;
+      theString.append(p, runEnd);
+      p = nul != nullptr ? nul + 1 : stop;
     }
+    if (lf != nullptr) {
+      g.pos = static_cast<int>(lf + 1 - base);
+      return 1;
+    }
+    g.pos = static_cast<int>(p - base);
+    // A full piece: what follows, even an LF, begins the next one.
+    if (theString.size() == goph::LinePiece) return 1;
   }
 }
 
 int GETIMG(std::FILE* f, bool* failed) {
   GophState& g = state();
+  if (g.Ibuf.size() < goph::BlockSize) g.Ibuf.resize(goph::BlockSize);
   g.ilen = sock::recvSome(g.SOCK, g.Ibuf.data(), g.Ibuf.size());
   if (g.ilen == sock::SOCKET_ERROR) {
     if (failed != nullptr) *failed = true;

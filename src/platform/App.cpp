@@ -137,7 +137,6 @@ TApplication::TApplication(const std::string& name, int argc, char** argv)
   }
   // The program ends by its quit message only, never because Qt saw the last window go.
   QGuiApplication::setQuitOnLastWindowClosed(false);
-  QGuiApplication::setWindowIcon(iconResource("ICON_1"));
 #ifdef SKEIN_APP_ID
   // Task bars and Wayland compositors then show the installed entry's name and icon for our
   // windows.

@@ -1,28 +1,45 @@
-// The multi-line text view on QPlainTextEdit. Our side keeps the authoritative text as raw
-// byte lines; the widget shows a decoded copy that is brought up to date in large blocks.
+// The multi-line text view. The text is kept once, as the very bytes GetText returns (lines
+// ended by CR LF), with an index of where each line starts; the widget lays out and paints
+// only the lines on the screen, decoding each one as it draws it. A document of megabytes thus
+// costs its bytes and four more per line, and showing it costs what one screenful costs.
 
 #include "platform/Edit.h"
 
+#include <QAbstractScrollArea>
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QBasicTimer>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFocusEvent>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPalette>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollBar>
 #include <QString>
 #include <QStringDecoder>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
+#include <QStyleHints>
+#include <QTextLayout>
+#include <QTimerEvent>
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -120,32 +137,6 @@ std::size_t shownToByteColumn(std::string_view raw, int shownCol) {
   return i;
 }
 
-// Size of text once inserted after a byte prev: a lone LF becomes CR LF.
-std::size_t insertedSize(char prev, std::string_view text) {
-  std::size_t size = text.size();
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char before = i == 0 ? prev : text[i - 1];
-    if (text[i] == '\n' && before != '\r') ++size;
-  }
-  return size;
-}
-
-// Splits text into lines at LF, dropping a CR just before an LF.
-std::vector<std::string> splitLines(std::string_view text) {
-  std::vector<std::string> lines;
-  std::size_t from = 0;
-  for (;;) {
-    const std::size_t lf = text.find('\n', from);
-    if (lf == std::string_view::npos) {
-      lines.emplace_back(text.substr(from));
-      return lines;
-    }
-    std::size_t end = lf;
-    if (end > from && text[end - 1] == '\r') --end;
-    lines.emplace_back(text.substr(from, end - from));
-    from = lf + 1;
-  }
-}
 
 QFont defaultViewFont() {
   QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -154,421 +145,1210 @@ QFont defaultViewFont() {
   return f;
 }
 
-}  // namespace
+// Whether text holds an LF without a CR before it (prev: the byte before the text, 0 for none).
+bool hasLoneLf(char prev, std::string_view text) {
+  for (std::size_t i = text.find('\n'); i != std::string_view::npos; i = text.find('\n', i + 1))
+    if ((i == 0 ? prev : text[i - 1]) != '\r') return true;
+  return false;
+}
 
-// The widget: a QPlainTextEdit that asks its view before the user changes anything, so that
-// batched text is in place first and pasted or typed text respects the capacity.
-class EditWidget : public QPlainTextEdit {
+// The text with every lone LF made a CR LF.
+std::string withCrLf(char prev, std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 16);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 ? prev : text[i - 1]) != '\r') out += '\r';
+    out += text[i];
+  }
+  return out;
+}
+
+// Below this the text grows as strings do; above it the buffer takes the whole capacity at
+// once. Pages not written yet cost no memory, and a streaming document is never copied into a
+// bigger buffer.
+constexpr std::size_t kSmallText = 64 * 1024;
+// Space between the frame and the text, as Qt's own text views leave it.
+constexpr int kMargin = 4;
+
+// The text exactly as GetText returns it, and the offset at which each line starts. Every LF
+// in it ends a line and follows that line end's CR; a CR anywhere else is a byte of its line.
+class LineText {
  public:
-  explicit EditWidget(QWidget* parent) : QPlainTextEdit(parent) {}
+  const std::string& bytes() const { return text_; }
+  std::size_t size() const { return text_.size(); }
+  std::size_t lineCount() const { return starts_.size(); }
+  std::size_t lineStart(std::size_t line) const { return starts_[line]; }
+  std::size_t lineEnd(std::size_t line) const {
+    return line + 1 < starts_.size() ? starts_[line + 1] - kLineEndSize : text_.size();
+  }
+  std::string_view line(std::size_t line) const {
+    return std::string_view(text_).substr(starts_[line], lineEnd(line) - starts_[line]);
+  }
+  std::size_t lineOf(std::size_t pos) const {
+    const auto it = std::upper_bound(starts_.begin(), starts_.end(), pos);
+    return static_cast<std::size_t>(it - starts_.begin()) - 1;
+  }
+  // Line and byte column of a position; a position inside a line end counts as its line's end.
+  std::pair<std::size_t, std::size_t> locate(std::size_t pos) const {
+    pos = std::min(pos, text_.size());
+    const std::size_t l = lineOf(pos);
+    return {l, std::min(pos, lineEnd(l)) - starts_[l]};
+  }
+  char byteBefore(std::size_t pos) const { return pos == 0 ? '\0' : text_[pos - 1]; }
+  // Columns of the widest line seen, a TAB counting as a whole tab stop; it may stay wider
+  // than the text after a deletion, which only leaves the horizontal scroll range generous.
+  std::size_t widest() const { return widest_; }
 
-  std::function<void()> beforeUserInput;
-  std::function<void(const QString&)> pasteText;
-  // True when growing the text by that many bytes would overflow (and the view said so).
-  std::function<bool(std::size_t)> refuseGrowth;
+  // The text must not hold a lone LF (see withCrLf).
+  void append(std::string_view s) {
+    reserveFor(text_.size() + s.size());
+    const std::size_t base = text_.size();
+    text_.append(s);
+    std::size_t from = 0;
+    for (;;) {
+      const void* hit = std::memchr(s.data() + from, '\n', s.size() - from);
+      if (hit == nullptr) break;
+      const auto lf = static_cast<std::size_t>(static_cast<const char*>(hit) - s.data());
+      lastWidth_ += columns(s.substr(from, lf - from));
+      widest_ = std::max(widest_, lastWidth_);
+      lastWidth_ = 0;
+      starts_.push_back(static_cast<std::uint32_t>(base + lf + 1));
+      from = lf + 1;
+    }
+    lastWidth_ += columns(s.substr(from));
+    widest_ = std::max(widest_, lastWidth_);
+  }
 
- protected:
-  void keyPressEvent(QKeyEvent* e) override {
-    if (beforeUserInput) beforeUserInput();
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
-        (e->modifiers() & Qt::ShiftModifier) != 0) {
-      // Qt makes Shift+Enter a line break inside the line (U+2028), which our lines cannot
-      // hold: it ends the line, as Enter does.
-      QKeyEvent plain(e->type(), e->key(), e->modifiers() & ~Qt::ShiftModifier, e->text(),
-                      e->isAutoRepeat(), static_cast<quint16>(e->count()));
-      keyPressEvent(&plain);
-      e->setAccepted(plain.isAccepted());
+  // Replaces [start, end) by s, which must not hold a lone LF; start and end lie outside line
+  // ends, so no LF loses its CR.
+  void replace(std::size_t start, std::size_t end, std::string_view s) {
+    if (start == text_.size() && end == start) {
+      append(s);
       return;
     }
-    const QString typed = e->text();
-    const bool inserts =
-        !typed.isEmpty() && (typed.at(0).unicode() >= 0x20 || typed == "\r" || typed == "\t");
-    if (inserts && refuseGrowth) {
-      const std::size_t grow =
-          typed == "\r" ? kLineEndSize : static_cast<std::size_t>(typed.toUtf8().size());
-      if (refuseGrowth(grow)) {
+    const std::size_t firstLine = lineOf(start);
+    reserveFor(text_.size() - (end - start) + s.size());
+    text_.replace(start, end - start, s);
+    // Lines that began inside the replaced bytes (or right after them) are gone.
+    auto lo = std::upper_bound(starts_.begin(), starts_.end(), start);
+    const auto hi = std::upper_bound(lo, starts_.end(), end);
+    const auto at = lo - starts_.begin();
+    starts_.erase(lo, hi);
+    std::vector<std::uint32_t> fresh;
+    for (std::size_t i = s.find('\n'); i != std::string_view::npos; i = s.find('\n', i + 1))
+      fresh.push_back(static_cast<std::uint32_t>(start + i + 1));
+    starts_.insert(starts_.begin() + at, fresh.begin(), fresh.end());
+    const auto removed = static_cast<std::uint32_t>(end - start);
+    const auto added = static_cast<std::uint32_t>(s.size());
+    for (auto it = starts_.begin() + at + static_cast<std::ptrdiff_t>(fresh.size());
+         it != starts_.end(); ++it)
+      *it = *it - removed + added;
+    const std::size_t lastChanged = firstLine + fresh.size();
+    for (std::size_t l = firstLine; l <= lastChanged; ++l)
+      widest_ = std::max(widest_, columns(line(l)));
+    if (lastChanged + 1 == starts_.size()) lastWidth_ = columns(line(lastChanged));
+  }
+
+  void assign(std::string_view s) {
+    text_.clear();
+    starts_.assign(1, 0);
+    widest_ = lastWidth_ = 0;
+    append(s);
+  }
+
+ private:
+  static std::size_t columns(std::string_view s) {
+    return s.size() + (kTabColumns - 1) * static_cast<std::size_t>(std::count(s.begin(), s.end(), '\t'));
+  }
+  void reserveFor(std::size_t n) {
+    if (n <= text_.capacity() || n <= kSmallText) return;
+    text_.reserve(std::max({n, app().platform.editCapacity, text_.capacity() * 2}));
+  }
+
+  std::string text_;
+  // Offsets fit 32 bits: a view holds a few megabytes, and the index stays half the size.
+  std::vector<std::uint32_t> starts_{0};
+  std::size_t widest_ = 0;
+  std::size_t lastWidth_ = 0;  // columns of the last line so far
+};
+
+// Splits text at LF.
+template <class Text, class Char>
+std::vector<Text> splitAt(const Text& text, Char sep) {
+  std::vector<Text> parts;
+  std::size_t from = 0;
+  for (;;) {
+    const auto at = text.indexOf(sep, static_cast<qsizetype>(from));
+    if (at < 0) {
+      parts.push_back(text.mid(static_cast<qsizetype>(from)));
+      return parts;
+    }
+    parts.push_back(text.mid(static_cast<qsizetype>(from), at - static_cast<qsizetype>(from)));
+    from = static_cast<std::size_t>(at) + 1;
+  }
+}
+
+class DocumentView;
+
+// What the view and its TEdit share: the text, the selection and the owner's hooks.
+struct ViewState {
+  LineText text;
+  // The selection runs from anchor to caret; the caret is where typing goes.
+  std::size_t anchor = 0;
+  std::size_t caret = 0;
+  QFont font = defaultViewFont();
+  QPointer<DocumentView> view;
+  // The owner's out-of-space notification, and its route for pasted text.
+  std::function<void()> outOfSpace;
+  std::function<void(const QString&)> pasteText;
+
+  std::size_t selStart() const { return std::min(anchor, caret); }
+  std::size_t selEnd() const { return std::max(anchor, caret); }
+
+  // A position moved off the middle of a line end or of a UTF-8 sequence.
+  std::size_t snap(std::size_t pos) const {
+    auto [line, col] = text.locate(pos);
+    const std::string_view raw = text.line(line);
+    if (isValidUtf8(raw))
+      while (col > 0 && col < raw.size() && (static_cast<unsigned char>(raw[col]) & 0xC0) == 0x80)
+        --col;
+    return text.lineStart(line) + col;
+  }
+
+  // Decoded text of [start, end), lines joined by LF, as the screen shows it.
+  QString shownText(std::size_t start, std::size_t end) const {
+    auto [firstLine, firstCol] = text.locate(start);
+    auto [lastLine, lastCol] = text.locate(end);
+    QString out;
+    for (std::size_t i = firstLine; i <= lastLine; ++i) {
+      const std::string_view raw = text.line(i);
+      if (i > firstLine) out += QChar(u'\n');
+      const int a = i == firstLine ? byteToShownColumn(raw, firstCol) : 0;
+      const int b = i == lastLine ? byteToShownColumn(raw, lastCol)
+                                  : byteToShownColumn(raw, raw.size());
+      out += decodeLine(raw).mid(a, b - a);
+    }
+    return out;
+  }
+
+  // The user's last edit, which Ctrl+Z takes back (and a second Ctrl+Z puts back, as in the
+  // edit controls people know). Text put in by the program is never taken back.
+  struct UserEdit {
+    std::size_t start = 0;
+    std::string removed;
+    std::string added;
+    bool typed = false;  // typing or deleting with the keys: the next key may extend it
+  };
+  enum class By { Program, User, Typing };
+  std::optional<UserEdit> lastEdit;
+  std::size_t changes = 0;  // counts every change of the text
+
+  // Replaces [start, end) by bytes without a lone LF, and tells the view. A change by the
+  // user is kept for undo; one by the program forgets the undo.
+  void replaceBytes(std::size_t start, std::size_t end, std::string_view bytes, By by = By::Program);
+  // Text the program appended since unannounced, which screen readers hear of as one
+  // insertion when the screen catches up: a streaming document is told a few times a
+  // second, not once per line.
+  std::size_t unannounced = kNoLine;
+  void announceAppended();
+  void keepForUndo(UserEdit e);
+  // Takes back the user's last edit; false when there is none or it no longer fits.
+  bool undo() {
+    if (!lastEdit) return false;
+    UserEdit e = std::move(*lastEdit);
+    const std::size_t end = e.start + e.added.size();
+    if (text.size() - e.added.size() + e.removed.size() > app().platform.editCapacity &&
+        e.removed.size() > e.added.size()) {
+      lastEdit = std::move(e);
+      if (outOfSpace) outOfSpace();
+      return false;
+    }
+    replaceBytes(e.start, end, e.removed, By::User);
+    anchor = e.start;
+    caret = e.start + e.removed.size();
+    return true;
+  }
+  // The user's typing replaces [start, end). Typed text keeps a Latin-1 line Latin-1 where
+  // it can, and a line whose bytes would no longer show what the user sees (two lines of
+  // different encodings joined) is written anew from what it shows.
+  bool typeOver(std::size_t start, std::size_t end, const QString& typed);
+};
+
+QString normalisedBreaks(QString t) {
+  t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  t.replace(QChar(u'\r'), QChar(u'\n'));
+  t.replace(QChar(QChar::ParagraphSeparator), QChar(u'\n'));
+  t.replace(QChar(QChar::LineSeparator), QChar(u'\n'));
+  return t;
+}
+
+bool ViewState::typeOver(std::size_t start, std::size_t end, const QString& typed) {
+  auto [firstLine, firstCol] = text.locate(start);
+  auto [lastLine, lastCol] = text.locate(end);
+  const std::string_view first = text.line(firstLine);
+  const std::string_view last = text.line(lastLine);
+  bool latin1 = false;
+  for (std::size_t l = firstLine; l <= lastLine; ++l) latin1 = latin1 || !isValidUtf8(text.line(l));
+  const QString t = normalisedBreaks(typed);
+  const bool typedFits =
+      std::all_of(t.cbegin(), t.cend(), [](QChar c) { return c.unicode() <= 0xFF; });
+  const QByteArray typedBytes = latin1 && typedFits ? t.toLatin1() : t.toUtf8();
+  const std::string bytes = std::string(first.substr(0, firstCol)) +
+                            std::string(typedBytes.constData(), static_cast<std::size_t>(typedBytes.size())) +
+                            std::string(last.substr(lastCol));
+  const QString firstShown = decodeLine(first);
+  const QString lastShown = decodeLine(last);
+  const QString intended = firstShown.left(byteToShownColumn(first, firstCol)) + t +
+                           lastShown.mid(byteToShownColumn(last, lastCol));
+  const std::vector<QString> shownLines = splitAt(intended, QChar(u'\n'));
+  std::string joined;
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < shownLines.size(); ++i) {
+    const std::size_t lf = bytes.find('\n', from);
+    std::string line = bytes.substr(from, lf == std::string::npos ? std::string::npos : lf - from);
+    from = lf == std::string::npos ? bytes.size() : lf + 1;
+    if (decodeLine(line) != shownLines[i]) line = encodeLine(shownLines[i], latin1);
+    if (i > 0) joined += "\r\n";
+    joined += line;
+  }
+  const std::size_t replaceFrom = text.lineStart(firstLine);
+  const std::size_t replaceTo = text.lineEnd(lastLine);
+  const std::size_t newSize = text.size() - (replaceTo - replaceFrom) + joined.size();
+  if (newSize > text.size() && newSize > app().platform.editCapacity) {
+    if (outOfSpace) outOfSpace();
+    return false;
+  }
+  // The caret goes after the typed text: count the bytes of what precedes it.
+  const QString before = intended.left(firstShown.left(byteToShownColumn(first, firstCol)).size() + t.size());
+  const std::vector<QString> beforeLines = splitAt(before, QChar(u'\n'));
+  replaceBytes(replaceFrom, replaceTo, joined, By::Typing);
+  const std::size_t caretLine = firstLine + beforeLines.size() - 1;
+  const std::string_view newLine = text.line(caretLine);
+  anchor = caret = text.lineStart(caretLine) +
+                   shownToByteColumn(newLine, static_cast<int>(beforeLines.back().size()));
+  return true;
+}
+
+// The widget: draws the lines on the screen, and turns keys and the mouse into changes of the
+// selection and the text.
+class DocumentView : public QAbstractScrollArea {
+ public:
+  explicit DocumentView(QWidget* parent, ViewState* state) : QAbstractScrollArea(parent), s_(state) {
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setBackgroundRole(QPalette::Base);
+    viewport()->setAutoFillBackground(true);
+    verticalScrollBar()->setSingleStep(1);
+  }
+
+  // The owner goes before its widget when Qt deletes the widget later.
+  void detach() { s_ = nullptr; }
+  ViewState* state() const { return s_; }
+
+  // The text changed from byte start on: shown offsets from there on are to be counted anew.
+  void textChanged(std::size_t start) {
+    if (s_ == nullptr) return;
+    const std::size_t line = s_->text.lineOf(std::min(start, s_->text.size()));
+    shownValidLines_ = std::min(shownValidLines_, line);
+  }
+
+  // Brings the scroll ranges up to date, scrolls the caret into view when asked, repaints.
+  void sync(bool showCaret) {
+    if (s_ != nullptr) s_->announceAppended();
+    updateScrollBars();
+    if (showCaret) ensureCaretVisible();
+    viewport()->update();
+    notifyCaret();
+  }
+
+  void updateScrollBars() {
+    if (s_ == nullptr) return;
+    const int lines = static_cast<int>(std::min<std::size_t>(s_->text.lineCount(), INT32_MAX / 2));
+    const int page = fullLines();
+    verticalScrollBar()->setPageStep(page);
+    verticalScrollBar()->setRange(0, std::max(0, lines - page));
+    const double charWidth = QFontMetricsF(font()).horizontalAdvance(QChar(u'x'));
+    const double width = static_cast<double>(s_->text.widest()) * charWidth + 2 * kMargin + 2;
+    const int viewWidth = viewport()->width();
+    horizontalScrollBar()->setSingleStep(std::max(1, static_cast<int>(charWidth)));
+    horizontalScrollBar()->setPageStep(std::max(1, viewWidth));
+    horizontalScrollBar()->setRange(
+        0, std::max(0, static_cast<int>(std::min(width, 1e9)) - viewWidth));
+  }
+
+  void ensureCaretVisible() {
+    if (s_ == nullptr) return;
+    auto [line, col] = s_->text.locate(s_->caret);
+    const int l = static_cast<int>(line);
+    const int top = verticalScrollBar()->value();
+    const int page = fullLines();
+    if (l < top)
+      verticalScrollBar()->setValue(l);
+    else if (l >= top + page)
+      verticalScrollBar()->setValue(l - page + 1);
+    const std::string_view raw = s_->text.line(line);
+    const QString shown = decodeLine(raw);
+    const std::unique_ptr<QTextLayout> layout = layOut(shown);
+    const int x = static_cast<int>(layout->lineAt(0).cursorToX(byteToShownColumn(raw, col)));
+    const int width = std::max(1, viewport()->width() - 2 * kMargin);
+    QScrollBar* h = horizontalScrollBar();
+    if (x + kMargin > h->maximum() + width) h->setMaximum(x + kMargin - width + kMargin);
+    if (x < h->value())
+      h->setValue(std::max(0, x - width / 4));
+    else if (x >= h->value() + width)
+      h->setValue(x - width + width / 4);
+  }
+
+  // Offsets of the accessibility interface: UTF-16 units of the shown text, a line end
+  // counting one. Counted per line once they are needed, and anew from a changed line on.
+  std::size_t shownOffset(std::size_t pos) {
+    auto [line, col] = s_->text.locate(pos);
+    countShown(line);
+    return shownStarts_[line] + static_cast<std::size_t>(byteToShownColumn(s_->text.line(line), col));
+  }
+  std::size_t positionOfShown(std::size_t offset) {
+    countShown(s_->text.lineCount() - 1);
+    const auto it = std::upper_bound(shownStarts_.begin(),
+                                     shownStarts_.begin() + static_cast<std::ptrdiff_t>(s_->text.lineCount()), offset);
+    const auto line = static_cast<std::size_t>(it - shownStarts_.begin()) - 1;
+    return s_->text.lineStart(line) +
+           shownToByteColumn(s_->text.line(line), static_cast<int>(offset - shownStarts_[line]));
+  }
+  std::size_t shownLength() {
+    const std::size_t last = s_->text.lineCount() - 1;
+    countShown(last);
+    return shownStarts_[last] + static_cast<std::size_t>(byteToShownColumn(s_->text.line(last), s_->text.line(last).size()));
+  }
+
+  // Where the character at pos is drawn, in widget coordinates.
+  QRect characterRect(std::size_t pos) const {
+    auto [line, col] = s_->text.locate(pos);
+    const std::string_view raw = s_->text.line(line);
+    const QString shown = decodeLine(raw);
+    const std::unique_ptr<QTextLayout> layout = layOut(shown);
+    const int c = byteToShownColumn(raw, col);
+    const QTextLine tl = layout->lineAt(0);
+    const qreal x1 = tl.cursorToX(c);
+    const qreal x2 = c < shown.size() ? tl.cursorToX(c + 1) : x1 + QFontMetricsF(font()).horizontalAdvance(u' ');
+    const QPoint origin = lineOrigin(line);
+    return QRect(QPoint(origin.x() + static_cast<int>(x1), origin.y()),
+                 QSize(std::max(1, static_cast<int>(x2 - x1)), lineHeight()))
+        .translated(viewport()->pos());
+  }
+
+  // The text position under a point of the viewport.
+  std::size_t positionAt(QPoint p) const {
+    const int lh = lineHeight();
+    const long long row = verticalScrollBar()->value() +
+                          (p.y() < kMargin ? -1 : (p.y() - kMargin) / lh);
+    const std::size_t count = s_->text.lineCount();
+    if (row < 0) return 0;
+    if (static_cast<std::size_t>(row) >= count) return s_->text.size();
+    const auto line = static_cast<std::size_t>(row);
+    const std::string_view raw = s_->text.line(line);
+    const std::unique_ptr<QTextLayout> layout = layOut(decodeLine(raw));
+    const int x = p.x() - kMargin + horizontalScrollBar()->value();
+    const int c = layout->lineAt(0).xToCursor(x);
+    return s_->text.lineStart(line) + shownToByteColumn(raw, c);
+  }
+
+  void moveCaret(std::size_t pos, bool select, bool keepColumn = false) {
+    s_->caret = pos;
+    if (!select) s_->anchor = pos;
+    if (!keepColumn) preferredX_ = -1;
+    restartBlink();
+    sync(true);
+    notifySelection();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    if (s_ == nullptr) return;
+    QPainter p(viewport());
+    const int lh = lineHeight();
+    const std::size_t top = static_cast<std::size_t>(verticalScrollBar()->value());
+    const std::size_t count = s_->text.lineCount();
+    const std::size_t firstRow = static_cast<std::size_t>(std::max(0, e->rect().top() - kMargin) / lh);
+    const std::size_t lastRow = static_cast<std::size_t>(std::max(0, e->rect().bottom() - kMargin) / lh);
+    const std::size_t selStart = s_->selStart();
+    const std::size_t selEnd = s_->selEnd();
+    const QPalette& pal = palette();
+    QTextCharFormat selected;
+    selected.setBackground(pal.brush(QPalette::Highlight));
+    selected.setForeground(pal.brush(QPalette::HighlightedText));
+    p.setPen(pal.color(QPalette::Text));
+    const qreal spaceWidth = QFontMetricsF(font()).horizontalAdvance(u' ');
+    for (std::size_t line = top + firstRow; line < count && line <= top + lastRow; ++line) {
+      const std::string_view raw = s_->text.line(line);
+      const QString shown = decodeLine(raw);
+      const std::unique_ptr<QTextLayout> layout = layOut(shown);
+      const QPointF origin = lineOrigin(line);
+      const std::size_t start = s_->text.lineStart(line);
+      const std::size_t end = start + raw.size();
+      QList<QTextLayout::FormatRange> ranges;
+      if (selStart < selEnd && selStart <= end && selEnd > start) {
+        const int a = byteToShownColumn(raw, std::max(selStart, start) - start);
+        const int b = byteToShownColumn(raw, std::min(selEnd, end) - start);
+        if (b > a) ranges.push_back({a, b - a, selected});
+        // A selected line end shows as a selected blank after the line.
+        if (selEnd > end && line + 1 < count) {
+          const qreal x = layout->lineAt(0).cursorToX(static_cast<int>(shown.size()));
+          p.fillRect(QRectF(origin.x() + x, origin.y(), spaceWidth, lh), selected.background());
+        }
+      }
+      layout->draw(&p, origin, ranges);
+      if (caretShown_ && hasFocus() && s_->caret >= start && s_->caret <= end)
+        layout->drawCursor(&p, origin, byteToShownColumn(raw, s_->caret - start), 1);
+    }
+  }
+
+  void resizeEvent(QResizeEvent* e) override {
+    QAbstractScrollArea::resizeEvent(e);
+    updateScrollBars();
+  }
+
+  bool event(QEvent* e) override {
+    if (e->type() == QEvent::ShortcutOverride) {
+      // Keys that edit or move in the text are ours; F3 and the window keys stay the frame's.
+      auto* k = static_cast<QKeyEvent*>(e);
+      if (isEditingKey(k)) {
         e->accept();
-        return;
+        return true;
       }
     }
-    QPlainTextEdit::keyPressEvent(e);
+    return QAbstractScrollArea::event(e);
   }
-  void inputMethodEvent(QInputMethodEvent* e) override {
-    if (beforeUserInput) beforeUserInput();
-    QPlainTextEdit::inputMethodEvent(e);
+
+  // TAB goes into the text, as in any multi-line editor, and never moves the focus.
+  bool focusNextPrevChild(bool next) override {
+    if (s_ != nullptr) return false;
+    return QAbstractScrollArea::focusNextPrevChild(next);
   }
+
+  void keyPressEvent(QKeyEvent* e) override {
+    if (s_ == nullptr || !handleKey(e)) e->ignore();
+  }
+
+  void mousePressEvent(QMouseEvent* e) override {
+    if (s_ == nullptr) return;
+    const std::size_t pos = positionAt(e->position().toPoint());
+    if (e->button() == Qt::LeftButton) {
+      // A press inside the selection may start dragging the selected text away.
+      const bool shift = (e->modifiers() & Qt::ShiftModifier) != 0;
+      if (!shift && s_->selStart() < s_->selEnd() && pos >= s_->selStart() && pos < s_->selEnd()) {
+        dragFrom_ = e->position().toPoint();
+        return;
+      }
+      dragging_ = true;
+      moveCaret(pos, shift);
+    } else if (e->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
+      moveCaret(pos, false);
+      if (s_->pasteText) s_->pasteText(QGuiApplication::clipboard()->text(QClipboard::Selection));
+    }
+  }
+
+  void mouseMoveEvent(QMouseEvent* e) override {
+    if (s_ == nullptr || (e->buttons() & Qt::LeftButton) == 0) return;
+    const QPoint p = e->position().toPoint();
+    if (dragFrom_) {
+      if ((p - *dragFrom_).manhattanLength() >= QGuiApplication::styleHints()->startDragDistance())
+        dragSelection();
+      return;
+    }
+    if (!dragging_) return;
+    // Dragging past the top or bottom edge scrolls a line at a time.
+    if (p.y() < 0) verticalScrollBar()->setValue(verticalScrollBar()->value() - 1);
+    if (p.y() > viewport()->height())
+      verticalScrollBar()->setValue(verticalScrollBar()->value() + 1);
+    moveCaret(positionAt(p), true);
+  }
+
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (e->button() != Qt::LeftButton) return;
+    dragging_ = false;
+    // A click inside the selection that dragged nothing puts the caret there.
+    if (std::exchange(dragFrom_, std::nullopt) && s_ != nullptr)
+      moveCaret(positionAt(e->position().toPoint()), false);
+    offerSelection();
+  }
+
+  // Text dragged here from anywhere goes in where it is dropped, as a paste there would;
+  // the view's own selection dragged within it moves.
+  void dragEnterEvent(QDragEnterEvent* e) override {
+    if (s_ != nullptr && e->mimeData()->hasText())
+      e->acceptProposedAction();
+    else
+      e->ignore();
+  }
+  void dragMoveEvent(QDragMoveEvent* e) override {
+    if (s_ != nullptr && e->mimeData()->hasText())
+      e->acceptProposedAction();
+    else
+      e->ignore();
+  }
+  void dropEvent(QDropEvent* e) override {
+    if (s_ == nullptr || !e->mimeData()->hasText()) {
+      e->ignore();
+      return;
+    }
+    std::size_t pos = positionAt(e->position().toPoint());
+    const std::size_t start = s_->selStart();
+    const std::size_t end = s_->selEnd();
+    const bool ours = e->source() == this || e->source() == viewport();
+    if (ours && pos >= start && pos <= end) {
+      // Dropped onto itself: nothing moves.
+      e->setDropAction(Qt::CopyAction);
+      e->accept();
+      moveCaret(pos, false);
+      return;
+    }
+    if (ours && e->dropAction() == Qt::MoveAction) {
+      s_->replaceBytes(start, end, std::string_view(), ViewState::By::User);
+      if (pos > end) pos -= end - start;
+      movedWithin_ = true;
+    }
+    s_->anchor = s_->caret = pos;
+    if (s_->pasteText) s_->pasteText(e->mimeData()->text());
+    e->acceptProposedAction();
+  }
+
+  void mouseDoubleClickEvent(QMouseEvent* e) override {
+    if (s_ == nullptr || e->button() != Qt::LeftButton) return;
+    const std::size_t pos = positionAt(e->position().toPoint());
+    auto [line, col] = s_->text.locate(pos);
+    const std::string_view raw = s_->text.line(line);
+    const QString shown = decodeLine(raw);
+    auto isWord = [](QChar c) { return c.isLetterOrNumber() || c == u'_'; };
+    int a = byteToShownColumn(raw, col);
+    int b = a;
+    while (a > 0 && isWord(shown[a - 1])) --a;
+    while (b < shown.size() && isWord(shown[b])) ++b;
+    if (a == b && b < shown.size()) ++b;
+    const std::size_t start = s_->text.lineStart(line);
+    s_->anchor = start + shownToByteColumn(raw, a);
+    moveCaret(start + shownToByteColumn(raw, b), true);
+    offerSelection();
+  }
+
   void contextMenuEvent(QContextMenuEvent* e) override {
-    if (beforeUserInput) beforeUserInput();
-    QPlainTextEdit::contextMenuEvent(e);
+    if (s_ == nullptr) return;
+    QMenu menu(this);
+    const bool hasSelection = s_->selStart() < s_->selEnd();
+    QAction* undo = menu.addAction(QStringLiteral("&Undo"));
+    undo->setEnabled(s_->lastEdit.has_value());
+    menu.addSeparator();
+    QAction* cut = menu.addAction(QStringLiteral("Cu&t"));
+    QAction* copy = menu.addAction(QStringLiteral("&Copy"));
+    QAction* paste = menu.addAction(QStringLiteral("&Paste"));
+    QAction* remove = menu.addAction(QStringLiteral("Delete"));
+    menu.addSeparator();
+    QAction* all = menu.addAction(QStringLiteral("Select All"));
+    cut->setEnabled(hasSelection);
+    copy->setEnabled(hasSelection);
+    remove->setEnabled(hasSelection);
+    paste->setEnabled(!QGuiApplication::clipboard()->text().isEmpty());
+    QAction* chosen = menu.exec(e->globalPos());
+    if (s_ == nullptr || chosen == nullptr) return;
+    if (chosen == undo && s_->undo()) sync(true);
+    if (chosen == cut) cutSelection();
+    if (chosen == copy) copySelection();
+    if (chosen == paste && s_->pasteText) s_->pasteText(QGuiApplication::clipboard()->text());
+    if (chosen == remove) typeText(QString());
+    if (chosen == all) selectAll();
   }
-  bool viewportEvent(QEvent* e) override {
-    switch (e->type()) {
-      case QEvent::MouseButtonPress:
-      case QEvent::MouseButtonDblClick:
-      case QEvent::DragEnter:
-      case QEvent::Drop:
-        if (beforeUserInput) beforeUserInput();
-        break;
+
+  void inputMethodEvent(QInputMethodEvent* e) override {
+    if (s_ != nullptr && !e->commitString().isEmpty()) typeText(e->commitString());
+    e->accept();
+  }
+
+  QVariant inputMethodQuery(Qt::InputMethodQuery q) const override {
+    if (s_ == nullptr) return QAbstractScrollArea::inputMethodQuery(q);
+    auto [line, col] = s_->text.locate(s_->caret);
+    const std::string_view raw = s_->text.line(line);
+    switch (q) {
+      case Qt::ImEnabled:
+        return true;
+      case Qt::ImCursorRectangle:
+        return characterRect(s_->caret).adjusted(0, 0, 0, 0);
+      case Qt::ImSurroundingText:
+        return decodeLine(raw);
+      case Qt::ImCursorPosition:
+        return byteToShownColumn(raw, col);
+      case Qt::ImAnchorPosition: {
+        auto [aLine, aCol] = s_->text.locate(s_->anchor);
+        return aLine == line ? byteToShownColumn(raw, aCol) : byteToShownColumn(raw, col);
+      }
+      case Qt::ImCurrentSelection:
+        return s_->shownText(s_->selStart(), s_->selEnd());
+      default:
+        return QAbstractScrollArea::inputMethodQuery(q);
+    }
+  }
+
+  void focusInEvent(QFocusEvent* e) override {
+    QAbstractScrollArea::focusInEvent(e);
+    restartBlink();
+  }
+  void focusOutEvent(QFocusEvent* e) override {
+    QAbstractScrollArea::focusOutEvent(e);
+    blink_.stop();
+    caretShown_ = false;
+    viewport()->update();
+  }
+  void timerEvent(QTimerEvent* e) override {
+    if (e->timerId() != blink_.timerId()) {
+      QAbstractScrollArea::timerEvent(e);
+      return;
+    }
+    caretShown_ = !caretShown_;
+    if (s_ != nullptr) viewport()->update(characterRect(s_->caret).translated(-viewport()->pos()).adjusted(-2, 0, 2, 0));
+  }
+
+  void scrollContentsBy(int, int) override { viewport()->update(); }
+
+ private:
+  int lineHeight() const { return std::max(1, QFontMetrics(font()).lineSpacing()); }
+  // Lines that fit the viewport whole (at least one).
+  int fullLines() const { return std::max(1, (viewport()->height() - 2 * kMargin) / lineHeight()); }
+  qreal tabDistance() const { return QFontMetricsF(font()).horizontalAdvance(u' ') * kTabColumns; }
+
+  QPoint lineOrigin(std::size_t line) const {
+    const long long row = static_cast<long long>(line) - verticalScrollBar()->value();
+    return QPoint(kMargin - horizontalScrollBar()->value(), kMargin + static_cast<int>(row) * lineHeight());
+  }
+
+  std::unique_ptr<QTextLayout> layOut(const QString& shown) const {
+    auto layout = std::make_unique<QTextLayout>(shown, font(), viewport());
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTabStopDistance(tabDistance());
+    layout->setTextOption(option);
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
+    if (line.isValid()) line.setPosition(QPointF(0, 0));
+    layout->endLayout();
+    return layout;
+  }
+
+  void countShown(std::size_t upTo) {
+    const std::size_t count = s_->text.lineCount();
+    if (shownStarts_.size() < count + 1) shownStarts_.resize(count + 1);
+    if (shownValidLines_ == 0) {
+      shownStarts_[0] = 0;
+      shownValidLines_ = 1;
+    }
+    for (std::size_t l = shownValidLines_; l <= upTo && l < count; ++l) {
+      const std::string_view prev = s_->text.line(l - 1);
+      shownStarts_[l] = shownStarts_[l - 1] + static_cast<std::size_t>(byteToShownColumn(prev, prev.size())) + 1;
+      shownValidLines_ = l + 1;
+    }
+  }
+
+  void restartBlink() {
+    caretShown_ = true;
+    const int period = QGuiApplication::styleHints()->cursorFlashTime() / 2;
+    if (period > 0 && hasFocus())
+      blink_.start(period, this);
+    else
+      blink_.stop();
+    viewport()->update();
+  }
+
+  static bool isEditingKey(const QKeyEvent* k) {
+    static const QKeySequence::StandardKey keys[] = {
+        QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste, QKeySequence::SelectAll,
+        QKeySequence::Undo, QKeySequence::Redo,
+        QKeySequence::Delete, QKeySequence::DeleteStartOfWord, QKeySequence::DeleteEndOfWord,
+        QKeySequence::MoveToNextChar, QKeySequence::MoveToPreviousChar,
+        QKeySequence::MoveToNextWord, QKeySequence::MoveToPreviousWord,
+        QKeySequence::MoveToNextLine, QKeySequence::MoveToPreviousLine,
+        QKeySequence::MoveToNextPage, QKeySequence::MoveToPreviousPage,
+        QKeySequence::MoveToStartOfLine, QKeySequence::MoveToEndOfLine,
+        QKeySequence::MoveToStartOfDocument, QKeySequence::MoveToEndOfDocument,
+        QKeySequence::SelectNextChar, QKeySequence::SelectPreviousChar,
+        QKeySequence::SelectNextWord, QKeySequence::SelectPreviousWord,
+        QKeySequence::SelectNextLine, QKeySequence::SelectPreviousLine,
+        QKeySequence::SelectNextPage, QKeySequence::SelectPreviousPage,
+        QKeySequence::SelectStartOfLine, QKeySequence::SelectEndOfLine,
+        QKeySequence::SelectStartOfDocument, QKeySequence::SelectEndOfDocument};
+    for (QKeySequence::StandardKey key : keys)
+      if (k->matches(key)) return true;
+    const Qt::KeyboardModifiers mods = k->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    if (k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)
+      return mods == Qt::NoModifier;
+    return mods == Qt::NoModifier && isTypedText(k->text());
+  }
+
+  static bool isTypedText(const QString& t) {
+    return !t.isEmpty() && (t.at(0) == u'\t' || (t.at(0).unicode() >= 0x20 && t.at(0).unicode() != 0x7F));
+  }
+
+  bool handleKey(QKeyEvent* e) {
+    using SK = QKeySequence;
+    struct Move {
+      SK::StandardKey move, select;
+      int what;
+    };
+    enum { CharNext, CharPrev, WordNext, WordPrev, LineNext, LinePrev, PageNext, PagePrev,
+           LineStart, LineEnd, DocStart, DocEnd };
+    static const Move moves[] = {
+        {SK::MoveToNextChar, SK::SelectNextChar, CharNext},
+        {SK::MoveToPreviousChar, SK::SelectPreviousChar, CharPrev},
+        {SK::MoveToNextWord, SK::SelectNextWord, WordNext},
+        {SK::MoveToPreviousWord, SK::SelectPreviousWord, WordPrev},
+        {SK::MoveToNextLine, SK::SelectNextLine, LineNext},
+        {SK::MoveToPreviousLine, SK::SelectPreviousLine, LinePrev},
+        {SK::MoveToNextPage, SK::SelectNextPage, PageNext},
+        {SK::MoveToPreviousPage, SK::SelectPreviousPage, PagePrev},
+        {SK::MoveToStartOfLine, SK::SelectStartOfLine, LineStart},
+        {SK::MoveToEndOfLine, SK::SelectEndOfLine, LineEnd},
+        {SK::MoveToStartOfDocument, SK::SelectStartOfDocument, DocStart},
+        {SK::MoveToEndOfDocument, SK::SelectEndOfDocument, DocEnd},
+    };
+    if (e->matches(SK::Copy)) return copySelection(), true;
+    if (e->matches(SK::Cut)) return cutSelection(), true;
+    if (e->matches(SK::Paste)) {
+      if (s_->pasteText) s_->pasteText(QGuiApplication::clipboard()->text());
+      return true;
+    }
+    if (e->matches(SK::SelectAll)) return selectAll(), true;
+    if (e->matches(SK::Undo) || e->matches(SK::Redo)) {
+      if (s_->undo()) sync(true);
+      return true;
+    }
+    for (const Move& m : moves) {
+      const bool select = e->matches(m.select);
+      if (!select && !e->matches(m.move)) continue;
+      moveBy(m.what, select);
+      return true;
+    }
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    if (e->matches(SK::Delete) || e->matches(SK::DeleteEndOfWord) ||
+        (e->key() == Qt::Key_Backspace && mods == Qt::NoModifier) || e->matches(SK::DeleteStartOfWord)) {
+      if (s_->selStart() == s_->selEnd()) {
+        const bool forward = e->matches(SK::Delete) || e->matches(SK::DeleteEndOfWord);
+        const bool word = e->matches(SK::DeleteEndOfWord) || e->matches(SK::DeleteStartOfWord);
+        const std::size_t to = stepFrom(s_->caret, forward, word);
+        s_->anchor = to;
+      }
+      typeText(QString());
+      return true;
+    }
+    // Enter ends the line, with Shift too (no line break inside a line here).
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && mods == Qt::NoModifier) {
+      typeText(QStringLiteral("\n"));
+      return true;
+    }
+    if (mods == Qt::NoModifier && isTypedText(e->text())) {
+      typeText(e->text());
+      return true;
+    }
+    return false;
+  }
+
+  // The position one character or word before or after pos; line ends are crossed whole.
+  std::size_t stepFrom(std::size_t pos, bool forward, bool word) const {
+    auto [line, col] = s_->text.locate(pos);
+    const std::string_view raw = s_->text.line(line);
+    const std::size_t start = s_->text.lineStart(line);
+    if (forward && col == raw.size())
+      return line + 1 < s_->text.lineCount() ? s_->text.lineStart(line + 1) : pos;
+    if (!forward && col == 0) return line > 0 ? s_->text.lineEnd(line - 1) : pos;
+    const std::unique_ptr<QTextLayout> layout = layOut(decodeLine(raw));
+    const int c = byteToShownColumn(raw, col);
+    const QTextLayout::CursorMode mode = word ? QTextLayout::SkipWords : QTextLayout::SkipCharacters;
+    const int to = forward ? layout->nextCursorPosition(c, mode) : layout->previousCursorPosition(c, mode);
+    return start + shownToByteColumn(raw, to);
+  }
+
+  void moveBy(int what, bool select) {
+    enum { CharNext, CharPrev, WordNext, WordPrev, LineNext, LinePrev, PageNext, PagePrev,
+           LineStart, LineEnd, DocStart, DocEnd };
+    const LineText& t = s_->text;
+    auto [line, col] = t.locate(s_->caret);
+    // Without Shift, Left and Right first collapse a selection to its edge.
+    if (!select && s_->selStart() != s_->selEnd() && (what == CharNext || what == CharPrev)) {
+      moveCaret(what == CharNext ? s_->selEnd() : s_->selStart(), false);
+      return;
+    }
+    switch (what) {
+      case CharNext:
+      case CharPrev:
+      case WordNext:
+      case WordPrev:
+        moveCaret(stepFrom(s_->caret, what == CharNext || what == WordNext,
+                           what == WordNext || what == WordPrev), select);
+        return;
+      case LineStart:
+        moveCaret(t.lineStart(line), select);
+        return;
+      case LineEnd:
+        moveCaret(t.lineEnd(line), select);
+        return;
+      case DocStart:
+        moveCaret(0, select);
+        return;
+      case DocEnd:
+        moveCaret(t.size(), select);
+        return;
       default:
         break;
     }
-    return QPlainTextEdit::viewportEvent(e);
+    // Up, Down and the page keys keep the column where the caret was drawn.
+    const std::string_view raw = t.line(line);
+    if (preferredX_ < 0)
+      preferredX_ = layOut(decodeLine(raw))->lineAt(0).cursorToX(byteToShownColumn(raw, col));
+    const long long step = what == LineNext ? 1 : what == LinePrev ? -1 : what == PageNext ? fullLines() : -fullLines();
+    const long long target = static_cast<long long>(line) + step;
+    if (what == PageNext || what == PagePrev)
+      verticalScrollBar()->setValue(verticalScrollBar()->value() + static_cast<int>(step));
+    if (target < 0) {
+      moveCaret(0, select, true);
+      return;
+    }
+    if (static_cast<std::size_t>(target) >= t.lineCount()) {
+      moveCaret(t.size(), select, true);
+      return;
+    }
+    const auto to = static_cast<std::size_t>(target);
+    const std::string_view toRaw = t.line(to);
+    const int c = layOut(decodeLine(toRaw))->lineAt(0).xToCursor(preferredX_);
+    moveCaret(t.lineStart(to) + shownToByteColumn(toRaw, c), select, true);
   }
-  QMimeData* createMimeDataFromSelection() const override {
-    auto* data = new QMimeData;  // handed to the caller, as Qt's own
-    data->setText(unshown(textCursor().selectedText().replace(QChar::ParagraphSeparator, u'\n')));
-    return data;
+
+ public:
+  void typeText(const QString& typed) {
+    if (s_ == nullptr) return;
+    if (!s_->typeOver(s_->selStart(), s_->selEnd(), typed)) return;
+    preferredX_ = -1;
+    restartBlink();
+    sync(true);
   }
-  // Paste and drop go through the view, which keeps the server's bytes and the capacity.
-  void insertFromMimeData(const QMimeData* source) override {
-    if (source == nullptr || !source->hasText()) return;
-    if (pasteText) pasteText(source->text());
+
+  void selectAll() {
+    s_->anchor = 0;
+    moveCaret(s_->text.size(), true);
+    offerSelection();
   }
+
+  void copySelection() const {
+    if (s_ == nullptr || s_->selStart() == s_->selEnd()) return;
+    QGuiApplication::clipboard()->setText(unshown(s_->shownText(s_->selStart(), s_->selEnd())));
+  }
+
+  void cutSelection() {
+    if (s_ == nullptr || s_->selStart() == s_->selEnd()) return;
+    copySelection();
+    const std::size_t start = s_->selStart();
+    s_->replaceBytes(start, s_->selEnd(), std::string_view(), ViewState::By::User);
+    s_->anchor = s_->caret = start;
+    sync(true);
+  }
+
+ private:
+  void dragSelection() {
+    dragFrom_.reset();
+    const std::size_t start = s_->selStart();
+    const std::size_t end = s_->selEnd();
+    auto* data = new QMimeData;  // the drag owns it
+    data->setText(unshown(s_->shownText(start, end)));
+    auto* drag = new QDrag(this);  // owned by the view until it is done
+    drag->setMimeData(data);
+    movedWithin_ = false;
+    const std::size_t changes = s_->changes;
+    // The drag runs a loop of its own, in which the window may close.
+    const QPointer<DocumentView> alive(this);
+    const Qt::DropAction done = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+    if (!alive) return;
+    drag->deleteLater();
+    // Moved to another program: the text leaves the document, unless it changed meanwhile.
+    if (s_ != nullptr && done == Qt::MoveAction && !movedWithin_ && s_->changes == changes) {
+      s_->replaceBytes(start, end, std::string_view(), ViewState::By::User);
+      s_->anchor = s_->caret = start;
+      sync(true);
+    }
+  }
+
+  // X11's selection: what is selected is offered for the middle button.
+  void offerSelection() const {
+    QClipboard* c = QGuiApplication::clipboard();
+    if (s_ == nullptr || !c->supportsSelection() || s_->selStart() == s_->selEnd()) return;
+    c->setText(unshown(s_->shownText(s_->selStart(), s_->selEnd())), QClipboard::Selection);
+  }
+
+  void notifyCaret() {
+    if (s_ == nullptr || !QAccessible::isActive()) return;
+    QAccessibleTextCursorEvent event(this, static_cast<int>(shownOffset(s_->caret)));
+    QAccessible::updateAccessibility(&event);
+  }
+  void notifySelection() {
+    if (s_ == nullptr || !QAccessible::isActive()) return;
+    QAccessibleTextSelectionEvent event(this, static_cast<int>(shownOffset(s_->selStart())),
+                                        static_cast<int>(shownOffset(s_->selEnd())));
+    event.setCursorPosition(static_cast<int>(shownOffset(s_->caret)));
+    QAccessible::updateAccessibility(&event);
+  }
+
+  ViewState* s_;
+  QBasicTimer blink_;
+  bool caretShown_ = true;
+  bool dragging_ = false;
+  std::optional<QPoint> dragFrom_;  // where a press inside the selection was
+  bool movedWithin_ = false;        // the dragged selection was dropped inside the view
+  qreal preferredX_ = -1;
+  std::vector<std::size_t> shownStarts_;
+  std::size_t shownValidLines_ = 0;
 };
+
+void ViewState::replaceBytes(std::size_t start, std::size_t end, std::string_view bytes, By by) {
+  ++changes;
+  if (by != By::Program) {
+    // Kept as narrow as the change was: a typed letter rewrites its whole line, but undoing
+    // it takes back the letter alone.
+    const std::string_view removed = std::string_view(text.bytes()).substr(start, end - start);
+    std::size_t head = 0;
+    while (head < removed.size() && head < bytes.size() && removed[head] == bytes[head]) ++head;
+    std::size_t tail = 0;
+    while (tail < removed.size() - head && tail < bytes.size() - head &&
+           removed[removed.size() - 1 - tail] == bytes[bytes.size() - 1 - tail])
+      ++tail;
+    keepForUndo(UserEdit{start + head, std::string(removed.substr(head, removed.size() - head - tail)),
+                         std::string(bytes.substr(head, bytes.size() - head - tail)), by == By::Typing});
+  } else {
+    lastEdit.reset();
+  }
+  const bool announce = view && QAccessible::isActive();
+  if (announce && by == By::Program && start == end && start == text.size()) {
+    if (unannounced == kNoLine) unannounced = start;
+    text.replace(start, end, bytes);
+    view->textChanged(start);
+    return;
+  }
+  if (announce) announceAppended();
+  int offset = 0;
+  QString removed;
+  if (announce) {
+    offset = static_cast<int>(view->shownOffset(start));
+    removed = shownText(start, end);
+  }
+  text.replace(start, end, bytes);
+  if (!view) return;
+  view->textChanged(start);
+  if (announce) {
+    const QString added = shownText(start, start + bytes.size());
+    if (removed.isEmpty()) {
+      QAccessibleTextInsertEvent event(view, offset, added);
+      QAccessible::updateAccessibility(&event);
+    } else if (added.isEmpty()) {
+      QAccessibleTextRemoveEvent event(view, offset, removed);
+      QAccessible::updateAccessibility(&event);
+    } else {
+      QAccessibleTextUpdateEvent event(view, offset, removed, added);
+      QAccessible::updateAccessibility(&event);
+    }
+  }
+}
+
+void ViewState::announceAppended() {
+  const std::size_t from = std::exchange(unannounced, kNoLine);
+  if (from == kNoLine || !view || !QAccessible::isActive() || from >= text.size()) return;
+  QAccessibleTextInsertEvent event(view, static_cast<int>(view->shownOffset(from)),
+                                   shownText(from, text.size()));
+  QAccessible::updateAccessibility(&event);
+}
+
+// A word typed letter by letter, or a run of Backspace or Delete, is taken back whole.
+void ViewState::keepForUndo(UserEdit e) {
+  if (e.typed && lastEdit && lastEdit->typed) {
+    UserEdit& prev = *lastEdit;
+    if (e.removed.empty() && e.start == prev.start + prev.added.size()) {
+      prev.added += e.added;
+      return;
+    }
+    if (e.added.empty() && prev.added.empty() && e.start + e.removed.size() == prev.start) {
+      prev.start = e.start;
+      prev.removed.insert(0, e.removed);
+      return;
+    }
+    if (e.added.empty() && prev.added.empty() && e.start == prev.start) {
+      prev.removed += e.removed;
+      return;
+    }
+  }
+  lastEdit = std::move(e);
+}
+
+// What screen readers see of the view: its text as shown, the caret and the selection, and
+// edits made through them, all in characters of the shown text with a line end counting one.
+class DocumentAccessible : public QAccessibleWidget,
+                           public QAccessibleTextInterface,
+                           public QAccessibleEditableTextInterface {
+ public:
+  explicit DocumentAccessible(DocumentView* view)
+      : QAccessibleWidget(view, QAccessible::EditableText), view_(view) {}
+
+  void* interface_cast(QAccessible::InterfaceType t) override {
+    if (t == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+    if (t == QAccessible::EditableTextInterface)
+      return static_cast<QAccessibleEditableTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(t);
+  }
+
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.editable = true;
+    s.multiLine = true;
+    s.selectableText = true;
+    s.readOnly = false;
+    return s;
+  }
+
+  void selection(int index, int* start, int* end) const override {
+    *start = *end = 0;
+    ViewState* s = st();
+    if (s == nullptr || index != 0 || s->selStart() == s->selEnd()) return;
+    *start = offset(s->selStart());
+    *end = offset(s->selEnd());
+  }
+  int selectionCount() const override {
+    ViewState* s = st();
+    return s != nullptr && s->selStart() != s->selEnd() ? 1 : 0;
+  }
+  void addSelection(int start, int end) override { setSelection(0, start, end); }
+  void removeSelection(int index) override {
+    if (ViewState* s = st(); s != nullptr && index == 0) view_->moveCaret(s->caret, false);
+  }
+  void setSelection(int index, int start, int end) override {
+    ViewState* s = st();
+    if (s == nullptr || index != 0) return;
+    s->anchor = position(start);
+    view_->moveCaret(position(end), true);
+  }
+  int cursorPosition() const override {
+    ViewState* s = st();
+    return s != nullptr ? offset(s->caret) : 0;
+  }
+  void setCursorPosition(int pos) override {
+    if (st() != nullptr) view_->moveCaret(position(pos), false);
+  }
+  QString text(int start, int end) const override {
+    ViewState* s = st();
+    if (s == nullptr || end <= start) return QString();
+    return s->shownText(position(start), position(end));
+  }
+  QString text(QAccessible::Text t) const override { return QAccessibleWidget::text(t); }
+  int characterCount() const override {
+    return st() != nullptr ? static_cast<int>(view_->shownLength()) : 0;
+  }
+  QRect characterRect(int off) const override {
+    if (st() == nullptr) return QRect();
+    const QRect r = view_->characterRect(position(off));
+    return QRect(view_->mapToGlobal(r.topLeft()), r.size());
+  }
+  int offsetAtPoint(const QPoint& point) const override {
+    if (st() == nullptr) return -1;
+    return offset(view_->positionAt(view_->viewport()->mapFromGlobal(point)));
+  }
+  void scrollToSubstring(int start, int end) override { setSelection(0, start, end); }
+  QString attributes(int off, int* start, int* end) const override {
+    *start = *end = off;
+    return QString();
+  }
+
+  // Reading line by line needs only the line itself, not the whole document.
+  QString textAtOffset(int off, QAccessible::TextBoundaryType type, int* start,
+                       int* end) const override {
+    ViewState* s = st();
+    if (s == nullptr || type != QAccessible::LineBoundary)
+      return QAccessibleTextInterface::textAtOffset(off, type, start, end);
+    const std::size_t line = s->text.lineOf(position(off));
+    const std::size_t a = s->text.lineStart(line);
+    const std::size_t b = line + 1 < s->text.lineCount() ? s->text.lineStart(line + 1) : s->text.size();
+    *start = offset(a);
+    *end = line + 1 < s->text.lineCount() ? *start + static_cast<int>(decodeLine(s->text.line(line)).size()) + 1
+                                           : offset(b);
+    return text(*start, *end);
+  }
+
+  void deleteText(int start, int end) override { replaceText(start, end, QString()); }
+  void insertText(int off, const QString& t) override { replaceText(off, off, t); }
+  void replaceText(int start, int end, const QString& t) override {
+    ViewState* s = st();
+    if (s == nullptr) return;
+    s->anchor = position(start);
+    s->caret = position(end);
+    view_->typeText(t);
+  }
+
+ private:
+  ViewState* st() const { return view_ != nullptr ? view_->state() : nullptr; }
+  int offset(std::size_t pos) const { return static_cast<int>(view_->shownOffset(pos)); }
+  std::size_t position(int off) const {
+    return st()->snap(view_->positionOfShown(static_cast<std::size_t>(std::max(off, 0))));
+  }
+
+  QPointer<DocumentView> view_;
+};
+
+QAccessibleInterface* documentAccessible(const QString&, QObject* object) {
+  if (auto* view = dynamic_cast<DocumentView*>(object)) return new DocumentAccessible(view);
+  return nullptr;  // Qt owns the interfaces it is given
+}
+
+void installAccessibility() {
+  static const bool installed = [] {
+    QAccessible::installFactory(documentAccessible);
+    return true;
+  }();
+  (void)installed;
+}
+
+}  // namespace
 
 struct TEdit::Impl {
   explicit Impl(TEdit* o) : owner(o) {}
 
   TEdit* owner;
-  std::vector<std::string> lines{std::string()};
-  std::size_t length = 0;  // bytes of the text, line ends counted as two
-  // The selection, in bytes. While selectionInWidget is set the user has moved it in the
-  // widget and these are stale.
-  std::size_t selStart = 0;
-  std::size_t selEnd = 0;
-  bool selectionInWidget = false;
-  // First of our lines that the widget does not show yet (kNoLine: it shows them all).
-  std::size_t dirtyFrom = kNoLine;
-  bool flushPosted = false;
-  int updating = 0;  // our own changes to the widget, which the sync must not take back
-  QFont font = defaultViewFont();
-  QPointer<EditWidget> widget;
-  // Context of the posted flush: it dies with us, and a flush not yet run goes with it.
-  QObject flushContext;
-  std::vector<QMetaObject::Connection> connections;
-  int repaintFlushId = -1;  // our flush, registered with the blocking hook's repaint
+  ViewState state;
+  // Set when the caret moved with inserted text: the next sync scrolls it into view.
+  bool followCaret = false;
+  bool syncPosted = false;
+  // Context of the posted sync: it dies with us, and a sync not yet run goes with it.
+  QObject syncContext;
+  int repaintFlushId = -1;  // our sync, registered with the blocking hook's repaint
 
-  struct Updating {
-    explicit Updating(Impl& i) : impl(i) { ++impl.updating; }
-    ~Updating() { --impl.updating; }
-    Updating(const Updating&) = delete;
-    Updating& operator=(const Updating&) = delete;
-    Impl& impl;
-  };
-
-  std::size_t lineStart(std::size_t line) const {
-    std::size_t pos = 0;
-    for (std::size_t i = 0; i < line && i < lines.size(); ++i)
-      pos += lines[i].size() + kLineEndSize;
-    return pos;
-  }
-
-  // Line and byte column of a position; a position inside a line end counts as its line's end.
-  std::pair<std::size_t, std::size_t> locate(std::size_t pos) const {
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      const std::size_t end = start + lines[i].size();
-      if (pos <= end || i + 1 == lines.size()) return {i, std::min(pos - start, lines[i].size())};
-      if (pos < end + kLineEndSize) return {i, lines[i].size()};
-      start = end + kLineEndSize;
-    }
-    return {lines.size() - 1, lines.back().size()};
-  }
-
-  // A position moved off the middle of a line end or of a UTF-8 sequence.
-  std::size_t snap(std::size_t pos) const {
-    pos = std::min(pos, length);
-    auto [line, col] = locate(pos);
-    const std::string& raw = lines[line];
-    if (isValidUtf8(raw))
-      while (col > 0 && col < raw.size() && (static_cast<unsigned char>(raw[col]) & 0xC0) == 0x80)
-        --col;
-    return lineStart(line) + col;
-  }
-
-  std::size_t prevByte(std::size_t pos) const {
-    if (pos == length) {  // the fetch's case, once per piece: no walk through the lines
-      if (!lines.back().empty()) return static_cast<unsigned char>(lines.back().back());
-      return lines.size() > 1 ? '\n' : 0;
-    }
-    auto [line, col] = locate(pos);
-    if (col > 0) return static_cast<unsigned char>(lines[line][col - 1]);
-    return line > 0 ? '\n' : 0;
-  }
-
-  // The widget's document position of one of our positions (the widget shows every line).
-  int shownPosition(std::size_t pos) const {
-    auto [line, col] = locate(pos);
-    const QTextBlock block = widget->document()->findBlockByNumber(static_cast<int>(line));
-    if (!block.isValid()) return widget->document()->characterCount() - 1;
-    return block.position() + byteToShownColumn(lines[line], col);
-  }
-
-  std::size_t positionOfShown(int shown) const {
-    const QTextBlock block = widget->document()->findBlock(shown);
-    if (!block.isValid()) return length;
-    const auto line = static_cast<std::size_t>(block.blockNumber());
-    if (line >= lines.size()) return length;
-    return lineStart(line) + shownToByteColumn(lines[line], shown - block.position());
-  }
-
-  std::pair<std::size_t, std::size_t> selection() {
-    if (selectionInWidget && widget) {
-      flush();
-      const QTextCursor c = widget->textCursor();
-      selStart = positionOfShown(c.selectionStart());
-      selEnd = positionOfShown(c.selectionEnd());
-      selectionInWidget = false;
-    }
-    selStart = std::min(selStart, length);
-    selEnd = std::clamp(selEnd, selStart, length);
-    return {selStart, selEnd};
-  }
-
-  void showSelection() {
-    if (!widget) return;
-    Updating guard(*this);
-    QTextCursor c(widget->document());
-    if (selStart == length && selEnd == length) {
-      c.movePosition(QTextCursor::End);
-    } else {
-      c.setPosition(shownPosition(selStart));
-      c.setPosition(shownPosition(selEnd), QTextCursor::KeepAnchor);
-    }
-    widget->setTextCursor(c);
-    widget->ensureCursorVisible();
-  }
-
-  QString shownText(std::size_t from, std::size_t to) const {
-    QString s;
-    for (std::size_t i = from; i < to; ++i) {
-      if (i > from) s += QChar(u'\n');
-      s += decodeLine(lines[i]);
-    }
-    return s;
-  }
-
-  // Our own change to the widget must not land in its undo history: undoing it would take
-  // back text the user never typed.
-  void replaceShownBlocks(std::size_t firstBlock, std::size_t lastBlock, const QString& text) {
-    Updating guard(*this);
-    QTextDocument* doc = widget->document();
-    doc->setUndoRedoEnabled(false);
-    QTextCursor c(doc);
-    const QTextBlock first = doc->findBlockByNumber(static_cast<int>(firstBlock));
-    const QTextBlock last = doc->findBlockByNumber(static_cast<int>(lastBlock));
-    c.setPosition(first.isValid() ? first.position() : doc->characterCount() - 1);
-    if (last.isValid())
-      c.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
-    else
-      c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-    c.insertText(text);
-    doc->setUndoRedoEnabled(true);
-  }
-
-  void flush() {
-    flushPosted = false;
-    if (!widget || dirtyFrom == kNoLine) return;
-    const std::size_t from = dirtyFrom;
-    dirtyFrom = kNoLine;
-    // The widget's last line may have been shown partly; it is shown again whole, since
-    // whether a line is UTF-8 depends on all of its bytes.
-    replaceShownBlocks(from, static_cast<std::size_t>(widget->document()->blockCount() - 1),
-                       shownText(from, lines.size()));
-    if (!selectionInWidget) showSelection();
-  }
-
-  void postFlush() {
-    if (!widget || flushPosted) return;
-    flushPosted = true;
+  // Inserted text costs no widget work: the screen catches up once per pass of the event
+  // loop or repaint of the blocking hook, however many pieces came meanwhile.
+  void postSync() {
+    if (!state.view || syncPosted) return;
+    syncPosted = true;
     QMetaObject::invokeMethod(
-        &flushContext, [this] { flush(); }, Qt::QueuedConnection);
+        &syncContext, [this] { sync(); }, Qt::QueuedConnection);
   }
 
-  // Appends at the end in place: a long line arriving in many pieces is not copied again
-  // for each of them.
-  void append(std::string_view text) {
-    const std::size_t firstChanged = lines.size() - 1;
-    std::size_t from = 0;
-    for (;;) {
-      const std::size_t lf = text.find('\n', from);
-      const std::string_view part =
-          text.substr(from, lf == std::string_view::npos ? std::string_view::npos : lf - from);
-      lines.back().append(part);
-      length += part.size();
-      if (lf == std::string_view::npos) break;
-      if (!lines.back().empty() && lines.back().back() == '\r') {
-        lines.back().pop_back();
-        --length;
-      }
-      lines.emplace_back();
-      length += kLineEndSize;
-      from = lf + 1;
-    }
-    if (widget) {
-      dirtyFrom = std::min(dirtyFrom, firstChanged);
-      postFlush();
-    }
-  }
-
-  // Replaces [start, end) by text in our lines and in the widget.
-  void replace(std::size_t start, std::size_t end, std::string_view text) {
-    flush();
-    auto [firstLine, firstCol] = locate(start);
-    auto [lastLine, lastCol] = locate(end);
-    std::string joined = lines[firstLine].substr(0, firstCol);
-    joined.append(text);
-    joined.append(lines[lastLine], lastCol);
-    std::vector<std::string> fresh = splitLines(joined);
-    const std::size_t freshCount = fresh.size();
-    for (std::size_t i = firstLine; i <= lastLine; ++i) length -= lines[i].size();
-    length -= (lastLine - firstLine) * kLineEndSize;
-    for (const std::string& l : fresh) length += l.size();
-    length += (freshCount - 1) * kLineEndSize;
-    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(firstLine),
-                lines.begin() + static_cast<std::ptrdiff_t>(lastLine) + 1);
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(firstLine),
-                 std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
-    if (widget)
-      replaceShownBlocks(firstLine, lastLine, shownText(firstLine, firstLine + freshCount));
+  void sync() {
+    syncPosted = false;
+    if (!state.view) return;
+    state.view->sync(followCaret);
+    followCaret = false;
   }
 
   void setAll(std::string_view text) {
-    lines = splitLines(text);
-    length = 0;
-    for (const std::string& l : lines) length += l.size();
-    length += (lines.size() - 1) * kLineEndSize;
-    selStart = selEnd = 0;
-    selectionInWidget = false;
-    dirtyFrom = kNoLine;
-    if (widget) {
-      Updating guard(*this);
-      widget->setPlainText(shownText(0, lines.size()));
-      showSelection();
+    const std::string bytes = hasLoneLf('\0', text) ? withCrLf('\0', text) : std::string(text);
+    state.text.assign(bytes);
+    state.unannounced = kNoLine;
+    state.lastEdit.reset();
+    ++state.changes;
+    state.anchor = state.caret = 0;
+    if (state.view) {
+      state.view->textChanged(0);
+      state.view->horizontalScrollBar()->setValue(0);
+      state.view->sync(true);
     }
-  }
-
-  // The user changed the widget's text: take the changed lines back into ours. Lines before
-  // the block of the change and after the last changed block are untouched on both sides.
-  void takeUserChange(int position, int added) {
-    if (updating != 0 || !widget) return;
-    QTextDocument* doc = widget->document();
-    const int docEnd = doc->characterCount() - 1;
-    const QTextBlock firstBlock = doc->findBlock(std::clamp(position, 0, docEnd));
-    const QTextBlock lastBlock = doc->findBlock(std::clamp(position + added, 0, docEnd));
-    const auto first = static_cast<std::size_t>(firstBlock.blockNumber());
-    const auto last = static_cast<std::size_t>(lastBlock.blockNumber());
-    const auto after = static_cast<std::size_t>(doc->blockCount()) - 1 - last;
-    // While text is batched the widget shows our lines up to dirtyFrom, the last of them
-    // perhaps only in part.
-    const bool batched = dirtyFrom != kNoLine;
-    const std::size_t shownLines = batched ? dirtyFrom + 1 : lines.size();
-    if (first > shownLines || shownLines < after + first) {
-      // Out of step (should not happen): take the whole text back.
-      if (!batched) takeWholeText();
-      return;
-    }
-    const std::size_t oldEnd = shownLines - after;  // one past the last old line replaced
-    // User input flushes first, so a change of the partly shown line is Qt's own; the next
-    // flush shows that line anew anyway.
-    if (batched && oldEnd > dirtyFrom) return;
-    std::vector<std::string> fresh;
-    fresh.reserve(last - first + 1);
-    // A change may be reported wider than it was; an unchanged line keeps its bytes whether
-    // it lines up with the old lines from the front or from the back.
-    const std::size_t freshCount = last - first + 1;
-    // A changed line stays Latin-1 (where it can) when it came out of a Latin-1 line, even
-    // one that was joined to it.
-    bool latin1 = false;
-    for (std::size_t k = first; k < oldEnd; ++k) latin1 = latin1 || !isValidUtf8(lines[k]);
-    std::size_t i = 0;
-    for (QTextBlock b = firstBlock; b.isValid() && b.blockNumber() <= lastBlock.blockNumber();
-         b = b.next(), ++i) {
-      const QString shown = b.text();
-      const std::size_t front = first + i;
-      const std::size_t fromBack = freshCount - i;  // this block's distance from oldEnd
-      const bool hasFront = front < oldEnd;
-      const bool hasBack = oldEnd >= first + fromBack;
-      if (hasFront && decodeLine(lines[front]) == shown) {
-        fresh.push_back(lines[front]);
-      } else if (hasBack && decodeLine(lines[oldEnd - fromBack]) == shown) {
-        fresh.push_back(lines[oldEnd - fromBack]);
-      } else {
-        fresh.push_back(encodeLine(shown, latin1));
-      }
-    }
-    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(first),
-                lines.begin() + static_cast<std::ptrdiff_t>(std::max(oldEnd, first)));
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(first),
-                 std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
-    if (lines.empty()) lines.emplace_back();
-    if (batched) dirtyFrom = dirtyFrom + freshCount - (oldEnd - first);
-    recount();
-    selectionInWidget = true;
-  }
-
-  void takeWholeText() {
-    std::vector<std::string> fresh;
-    for (QTextBlock b = widget->document()->begin(); b.isValid(); b = b.next())
-      fresh.push_back(encodeLine(b.text(), false));
-    if (fresh.empty()) fresh.emplace_back();
-    lines = std::move(fresh);
-    recount();
-  }
-
-  void recount() {
-    length = 0;
-    for (const std::string& l : lines) length += l.size();
-    length += (lines.size() - 1) * kLineEndSize;
-  }
-
-  // Bytes of the selection as the clipboard gets them: each line decoded as it is shown,
-  // lines joined by LF.
-  QString selectedShownText(std::size_t start, std::size_t end) const {
-    auto [firstLine, firstCol] = locate(start);
-    auto [lastLine, lastCol] = locate(end);
-    QString out;
-    for (std::size_t i = firstLine; i <= lastLine; ++i) {
-      const std::string& raw = lines[i];
-      const std::size_t from = i == firstLine ? firstCol : 0;
-      const std::size_t to = i == lastLine ? lastCol : raw.size();
-      if (i > firstLine) out += QChar(u'\n');
-      QString shown = decodeLine(raw);
-      const int a = byteToShownColumn(raw, from);
-      const int b = byteToShownColumn(raw, to);
-      // Control pictures are for the screen; the clipboard gets the characters themselves.
-      out += unshown(shown.mid(a, b - a));
-    }
-    return out;
-  }
-
-  void connectWidget() {
-    QTextDocument* doc = widget->document();
-    connections.push_back(QObject::connect(
-        doc, &QTextDocument::contentsChange, &flushContext,
-        [this](int position, int /*removed*/, int added) { takeUserChange(position, added); }));
-    connections.push_back(QObject::connect(widget.data(), &QPlainTextEdit::cursorPositionChanged,
-                                           &flushContext, [this] {
-                                             if (updating == 0) selectionInWidget = true;
-                                           }));
-    connections.push_back(
-        QObject::connect(widget.data(), &QPlainTextEdit::selectionChanged, &flushContext, [this] {
-          if (updating == 0) selectionInWidget = true;
-        }));
-    widget->beforeUserInput = [this] { flush(); };
-    widget->pasteText = [this](const QString& t) { owner->insertClipboardText(t); };
-    widget->refuseGrowth = [this](std::size_t grow) {
-      auto [s, e] = selection();
-      if (length - (e - s) + grow <= app().platform.editCapacity) return false;
-      owner->ENErrSpace();
-      return true;
-    };
-  }
-
-  void applyFont() {
-    if (!widget) return;
-    widget->setFont(font);
-    widget->setTabStopDistance(QFontMetricsF(font).horizontalAdvance(QChar(u' ')) * kTabColumns);
   }
 };
 
@@ -583,24 +1363,20 @@ TEdit::TEdit(TWindowsObject* parent, int id, const std::string& text, int x, int
   Attr.H = h;
   Attr.Style = WS_CHILD | WS_VISIBLE | WS_BORDER;
   if (multiline) Attr.Style |= ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL | WS_HSCROLL;
+  d_->state.outOfSpace = [this] { ENErrSpace(); };
+  d_->state.pasteText = [this](const QString& t) { insertClipboardText(t); };
   if (!text.empty()) d_->setAll(text);
 }
 
 TEdit::~TEdit() {
   if (d_->repaintFlushId >= 0) unregisterRepaintFlush(d_->repaintFlushId);
-  for (const auto& c : d_->connections) QObject::disconnect(c);
-  if (d_->widget) {
-    d_->widget->beforeUserInput = nullptr;
-    d_->widget->pasteText = nullptr;
-    d_->widget->refuseGrowth = nullptr;
-  }
+  if (d_->state.view) d_->state.view->detach();
 }
 
 QWidget* TEdit::makeWidget(QWidget* parentWidget) {
-  auto* w = new EditWidget(parentWidget);  // owned by its Qt parent and by the window tree
-  d_->widget = w;
-  w->setLineWrapMode(QPlainTextEdit::NoWrap);
-  w->setReadOnly(false);
+  installAccessibility();
+  auto* w = new DocumentView(parentWidget, &d_->state);  // owned by its Qt parent and the window tree
+  d_->state.view = w;
   w->setGeometry(Attr.X, Attr.Y, Attr.W, Attr.H);
   w->setFrameShape((Attr.Style & WS_BORDER) != 0 ? QFrame::StyledPanel : QFrame::NoFrame);
   w->setVerticalScrollBarPolicy((Attr.Style & WS_VSCROLL) != 0 ? Qt::ScrollBarAlwaysOn
@@ -616,69 +1392,63 @@ QWidget* TEdit::makeWidget(QWidget* parentWidget) {
                p.color(QPalette::Active, QPalette::HighlightedText));
     w->setPalette(p);
   }
-  d_->applyFont();
-  {
-    Impl::Updating guard(*d_);
-    w->document()->setUndoRedoEnabled(false);
-    w->setPlainText(d_->shownText(0, d_->lines.size()));
-    w->document()->setUndoRedoEnabled(true);
-  }
-  d_->dirtyFrom = kNoLine;
-  d_->connectWidget();
+  w->setFont(d_->state.font);
   if (d_->repaintFlushId < 0)
-    d_->repaintFlushId = registerRepaintFlush([impl = d_.get()] { impl->flush(); });
-  d_->showSelection();
+    d_->repaintFlushId = registerRepaintFlush([impl = d_.get()] { impl->sync(); });
+  w->sync(true);
   setWidget(w);
   return w;
 }
 
-void TEdit::Insert(const std::string& text) {
-  auto [start, end] = d_->selection();
-  const std::size_t grow = insertedSize(static_cast<char>(d_->prevByte(start)), text);
-  if (d_->length - (end - start) + grow > app().platform.editCapacity) {
+void TEdit::Insert(std::string_view text) {
+  ViewState& s = d_->state;
+  const std::size_t start = s.selStart();
+  const std::size_t end = s.selEnd();
+  const char prev = s.text.byteBefore(start);
+  // The fetch's pieces never hold a lone LF: they go in without a copy.
+  std::string normalised;
+  std::string_view bytes = text;
+  if (hasLoneLf(prev, text)) {
+    normalised = withCrLf(prev, text);
+    bytes = normalised;
+  }
+  if (s.text.size() - (end - start) + bytes.size() > app().platform.editCapacity) {
     // The user sees what did fit while the view says it is full.
-    d_->flush();
+    d_->sync();
     ENErrSpace();
     return;
   }
-  if (start == end && end == d_->length)
-    d_->append(text);
-  else
-    d_->replace(start, end, text);
-  d_->selStart = d_->selEnd = start + grow;
-  d_->selectionInWidget = false;
-  if (d_->dirtyFrom == kNoLine) d_->showSelection();
+  s.replaceBytes(start, end, bytes);
+  s.anchor = s.caret = start + bytes.size();
+  d_->followCaret = true;
+  d_->postSync();
 }
 
-int TEdit::GetNumLines() const { return static_cast<int>(d_->lines.size()); }
+int TEdit::GetNumLines() const { return static_cast<int>(d_->state.text.lineCount()); }
 
 int TEdit::GetLineLength(int lineIndex) const {
-  if (lineIndex < 0 || static_cast<std::size_t>(lineIndex) >= d_->lines.size()) return 0;
-  return static_cast<int>(d_->lines[static_cast<std::size_t>(lineIndex)].size());
+  const LineText& t = d_->state.text;
+  if (lineIndex < 0 || static_cast<std::size_t>(lineIndex) >= t.lineCount()) return 0;
+  return static_cast<int>(t.line(static_cast<std::size_t>(lineIndex)).size());
 }
 
 std::string TEdit::GetLine(int lineIndex, int maxChars) const {
-  if (lineIndex < 0 || static_cast<std::size_t>(lineIndex) >= d_->lines.size() || maxChars <= 0)
+  const LineText& t = d_->state.text;
+  if (lineIndex < 0 || static_cast<std::size_t>(lineIndex) >= t.lineCount() || maxChars <= 0)
     return std::string();
-  const std::string& line = d_->lines[static_cast<std::size_t>(lineIndex)];
-  return line.substr(0, static_cast<std::size_t>(maxChars));
+  return std::string(t.line(static_cast<std::size_t>(lineIndex)).substr(0, static_cast<std::size_t>(maxChars)));
 }
 
-std::string TEdit::GetText() const {
-  std::string out;
-  out.reserve(d_->length);
-  for (std::size_t i = 0; i < d_->lines.size(); ++i) {
-    if (i > 0) out += "\r\n";
-    out += d_->lines[i];
-  }
-  return out;
-}
+std::string TEdit::GetText() const { return d_->state.text.bytes(); }
 
-int TEdit::GetTextLength() const { return static_cast<int>(d_->length); }
+std::string_view TEdit::text() const { return d_->state.text.bytes(); }
+
+int TEdit::GetTextLength() const { return static_cast<int>(d_->state.text.size()); }
 
 void TEdit::SetText(const std::string& text) {
-  if (insertedSize(0, text) > app().platform.editCapacity) {
-    d_->flush();
+  const std::size_t size = text.size() + (hasLoneLf('\0', text) ? withCrLf('\0', text).size() - text.size() : 0);
+  if (size > app().platform.editCapacity) {
+    d_->sync();
     ENErrSpace();
     return;
   }
@@ -686,79 +1456,90 @@ void TEdit::SetText(const std::string& text) {
 }
 
 void TEdit::GetSelection(int& start, int& end) const {
-  auto [s, e] = d_->selection();
-  start = static_cast<int>(s);
-  end = static_cast<int>(e);
+  start = static_cast<int>(d_->state.selStart());
+  end = static_cast<int>(d_->state.selEnd());
 }
 
 void TEdit::SetSelection(int start, int end) {
-  const std::size_t s = d_->snap(static_cast<std::size_t>(std::max(start, 0)));
-  const std::size_t e = d_->snap(static_cast<std::size_t>(std::max(end, 0)));
-  d_->flush();
-  d_->selStart = std::min(s, e);
-  d_->selEnd = std::max(s, e);
-  d_->selectionInWidget = false;
-  d_->showSelection();
+  ViewState& s = d_->state;
+  const std::size_t a = s.snap(static_cast<std::size_t>(std::max(start, 0)));
+  const std::size_t b = s.snap(static_cast<std::size_t>(std::max(end, 0)));
+  s.anchor = std::min(a, b);
+  s.caret = std::max(a, b);
+  d_->followCaret = false;
+  if (s.view) s.view->moveCaret(s.caret, true);
 }
 
 int TEdit::Search(int start, const std::string& text, bool caseSensitive) {
   if (text.empty()) return -1;
-  std::size_t from = 0;
-  if (start < 0) {
-    from = d_->selection().second;
-  } else {
-    from = d_->snap(static_cast<std::size_t>(start));
-  }
+  const ViewState& s = d_->state;
+  const std::size_t from = start < 0 ? s.selEnd() : s.snap(static_cast<std::size_t>(start));
   const QString needle = decodeLine(text);
   const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
-  auto [line, col] = d_->locate(from);
-  std::size_t lineStart = d_->lineStart(line);
-  for (std::size_t i = line; i < d_->lines.size(); ++i) {
-    const std::string& raw = d_->lines[i];
+  const bool asciiNeedle =
+      std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F; });
+  auto [line, col] = s.text.locate(from);
+  for (std::size_t i = line; i < s.text.lineCount(); ++i) {
+    const std::string_view raw = s.text.line(i);
+    const std::size_t fromByte = i == line ? col : 0;
+    // Most documents and searches are plain ASCII: such a line needs no decoding unless it
+    // holds the text's first letter, in either case.
+    if (asciiNeedle && raw.size() < text.size() + fromByte) continue;
+    if (asciiNeedle && caseSensitive && raw.substr(fromByte).find(text) == std::string_view::npos &&
+        std::all_of(raw.begin(), raw.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+      continue;
     const QString shown = decodeLine(raw);
-    const int fromCol = i == line ? byteToShownColumn(raw, col) : 0;
-    const qsizetype at = shown.indexOf(needle, fromCol, cs);
-    if (at >= 0) {
-      const std::size_t matchStart = lineStart + shownToByteColumn(raw, static_cast<int>(at));
-      const std::size_t matchEnd =
-          lineStart + shownToByteColumn(raw, static_cast<int>(at + needle.size()));
-      SetSelection(static_cast<int>(matchStart), static_cast<int>(matchEnd));
-      return static_cast<int>(matchStart);
-    }
-    lineStart += raw.size() + kLineEndSize;
+    const qsizetype at = shown.indexOf(needle, byteToShownColumn(raw, fromByte), cs);
+    if (at < 0) continue;
+    const std::size_t lineStart = s.text.lineStart(i);
+    const std::size_t matchStart = lineStart + shownToByteColumn(raw, static_cast<int>(at));
+    const std::size_t matchEnd = lineStart + shownToByteColumn(raw, static_cast<int>(at + needle.size()));
+    SetSelection(static_cast<int>(matchStart), static_cast<int>(matchEnd));
+    return static_cast<int>(matchStart);
   }
   return -1;
 }
 
 void TEdit::Copy() {
-  auto [s, e] = d_->selection();
-  if (s == e) return;
-  QGuiApplication::clipboard()->setText(d_->selectedShownText(s, e));
+  if (d_->state.view)
+    d_->state.view->copySelection();
+  else if (d_->state.selStart() != d_->state.selEnd())
+    QGuiApplication::clipboard()->setText(
+        unshown(d_->state.shownText(d_->state.selStart(), d_->state.selEnd())));
 }
 
 void TEdit::Cut() {
-  auto [s, e] = d_->selection();
-  if (s == e) return;
-  QGuiApplication::clipboard()->setText(d_->selectedShownText(s, e));
-  d_->replace(s, e, std::string_view());
-  d_->selStart = d_->selEnd = s;
-  d_->selectionInWidget = false;
-  d_->showSelection();
+  ViewState& s = d_->state;
+  if (s.selStart() == s.selEnd()) return;
+  QGuiApplication::clipboard()->setText(unshown(s.shownText(s.selStart(), s.selEnd())));
+  const std::size_t start = s.selStart();
+  s.replaceBytes(start, s.selEnd(), std::string_view(), ViewState::By::User);
+  s.anchor = s.caret = start;
+  if (s.view) s.view->sync(true);
 }
 
 void TEdit::Paste() { insertClipboardText(QGuiApplication::clipboard()->text()); }
 
 void TEdit::insertClipboardText(const QString& text) {
-  QString t = text;
-  t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  t.replace(QChar(u'\r'), QChar(u'\n'));
-  const QByteArray bytes = t.toUtf8();
-  Insert(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  const QByteArray bytes = normalisedBreaks(text).toUtf8();
+  const std::size_t start = d_->state.selStart();
+  const std::string removed(d_->state.text.bytes().substr(start, d_->state.selEnd() - start));
+  const std::size_t changes = d_->state.changes;
+  Insert(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  // A paste is the user's own edit: Ctrl+Z takes it back.
+  if (d_->state.changes != changes)
+    d_->state.lastEdit = ViewState::UserEdit{
+        start, removed, d_->state.text.bytes().substr(start, d_->state.caret - start)};
+  // Pasted text is in view at once, not at the next pass of the event loop.
+  d_->sync();
 }
 
 void TEdit::SetFont(const LOGFONT& lf) {
-  d_->font = fixedFontFrom(lf);  // the same font as the list boxes
-  d_->applyFont();
+  d_->state.font = fixedFontFrom(lf);  // the same font as the list boxes
+  if (d_->state.view) {
+    d_->state.view->setFont(d_->state.font);
+    d_->state.view->sync(false);
+  }
 }
 
-void TEdit::Flush() { d_->flush(); }
+void TEdit::Flush() { d_->sync(); }

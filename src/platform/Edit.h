@@ -1,8 +1,9 @@
 #pragma once
-// The multi-line text view of our platform layer, on a Qt plain-text editor.
+// The multi-line text view of our platform layer: an editable document view of our own on Qt.
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/Window.h"
 
@@ -17,10 +18,10 @@ class QString;
 // Lines are shown decoded as UTF-8 where they are valid UTF-8, otherwise as Latin-1; control
 // bytes other than TAB show as their control pictures.
 //
-// Batching: Insert keeps the text on our side and hands it to the widget in large blocks:
-// on Flush, whenever the event loop runs (a blocking hook that repaints, a dialog), and
-// before the widget is touched. Every read operation and the capacity see the text as if
-// each piece had gone in at once.
+// The text is kept once, and only the lines on the screen are laid out and drawn. Insert
+// does no widget work of its own: scroll ranges and the screen catch up on Flush, whenever
+// the event loop runs (a blocking hook that repaints, a dialog) and before the user acts.
+// Every read operation sees each piece at once.
 //
 // Capacity: app().platform.editCapacity bytes. A change that would make the text longer runs
 // ENErrSpace inside the call that asked for it, and changes nothing.
@@ -33,13 +34,15 @@ class TEdit : public TWindowsObject {
   // Replaces the selection (normally the caret at the end) by text and leaves the caret after
   // it. When the result would not fit the capacity, ENErrSpace runs inside this call and
   // nothing is inserted.
-  void Insert(const std::string& text);
+  void Insert(std::string_view text);
   int GetNumLines() const;
   // Length of the line with that index, without its line end; 0 for an index out of range.
   int GetLineLength(int lineIndex) const;
   // The line without its line end, cut to maxChars bytes; empty for an index out of range.
   std::string GetLine(int lineIndex, int maxChars) const;
   std::string GetText() const;  // whole text, lines ended by CR LF
+  // The same text without a copy, valid until the next change of the view.
+  std::string_view text() const;
   int GetTextLength() const;
   // Replaces the whole text and puts the caret at its start (ENErrSpace when it does not fit).
   void SetText(const std::string& text);
@@ -57,7 +60,7 @@ class TEdit : public TWindowsObject {
   void Paste();
   // A fixed-pitch font from lf; the system's monospace font where lf's face does not exist.
   void SetFont(const LOGFONT& lf);
-  // Hands batched text to the widget now (the fetch calls it at its end).
+  // Brings the screen up to date with the text now (the fetch calls it at its end).
   void Flush();
 
   // The out-of-space notification: the text would grow beyond the capacity.

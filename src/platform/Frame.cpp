@@ -2,6 +2,7 @@
 // MDI client and the status line are placed by hand.
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -70,7 +71,9 @@ void TMDIFrame::detachFromOwner() {
 QWidget* TMDIFrame::makeWidget(QWidget*) {
   auto* window = new QMainWindow;  // top level; deleted with this object
   window->setWindowTitle(decodeServerText(Title));
-  window->setWindowIcon(iconResource("ICON_1"));
+  // The icon is drawn from its SVG by a plug-in that loads with its own library: a cost the
+  // first paint need not wait for. Every window takes the application's icon.
+  afterNextPaint(window, [] { QGuiApplication::setWindowIcon(iconResource("ICON_1")); });
   auto* client = new QWidget;
   window->setCentralWidget(client);
   auto* mdi = new QMdiArea(client);

@@ -161,9 +161,11 @@ void TListBox::Flush() {
   if (d_->model != nullptr) d_->model->flush();
 }
 
-int TListBox::AddString(const std::string& s) {
+int TListBox::AddString(const std::string& s) { return AddString(std::string(s)); }
+
+int TListBox::AddString(std::string&& s) {
   if (static_cast<long long>(d_->entries.size()) >= app().platform.listBoxLimit) return LB_ERRSPACE;
-  d_->entries.push_back(s);
+  d_->entries.push_back(std::move(s));
   if (d_->view != nullptr && !d_->flushPosted) {
     // Shown when the event loop (or the blocking hook) next runs, all added entries at once.
     d_->flushPosted = true;

@@ -1,6 +1,7 @@
 // A static text control on a QLabel.
 
 #include <QLabel>
+#include <QTimer>
 
 #include "platform/Window.h"
 #include "platform/WindowSupport.h"
@@ -37,9 +38,38 @@ QWidget* TStatic::makeWidget(QWidget* parentWidget) {
   return label;
 }
 
+TStatic::~TStatic() = default;
+
 void TStatic::SetText(const std::string& text) {
   text_ = text;
-  if (auto* label = qobject_cast<QLabel*>(HWindow())) label->setText(screenText(text_));
+  if (heldBack_) heldBack_->stop();
+  showOnScreen();
+}
+
+void TStatic::ShowProgress(const std::string& text) {
+  text_ = text;
+  if (heldBack_ && heldBack_->isActive()) return;
+  // Setting a label's text costs a layout and an accessibility event: far more than a line of
+  // a reply, and faster than anyone can read.
+  const auto due = shownAt_ + ProgressRepaint;
+  const auto now = std::chrono::steady_clock::now();
+  if (now >= due) {
+    showOnScreen();
+    return;
+  }
+  if (!heldBack_) {
+    heldBack_ = std::make_unique<QTimer>();
+    heldBack_->setSingleShot(true);
+    QObject::connect(heldBack_.get(), &QTimer::timeout, [this] { showOnScreen(); });
+  }
+  heldBack_->start(std::chrono::ceil<std::chrono::milliseconds>(due - now));
+}
+
+void TStatic::showOnScreen() {
+  auto* label = qobject_cast<QLabel*>(HWindow());
+  if (label == nullptr) return;
+  label->setText(screenText(text_));
+  shownAt_ = std::chrono::steady_clock::now();
 }
 
 std::string TStatic::GetText() const {

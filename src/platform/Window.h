@@ -20,6 +20,7 @@
 // - Dialogs: ExecDialog runs a dialog and then deletes it; TDialog::Execute runs it without
 //   deleting it (for a dialog on the stack).
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,6 +29,7 @@
 
 #include "platform/Types.h"
 
+class QTimer;
 class QWidget;
 class QMdiSubWindow;
 class QMdiArea;
@@ -169,9 +171,17 @@ class TWindow : public TWindowsObject {
 // A static text: with WS_BORDER a bordered box, with SS_CENTER centred text.
 class TStatic : public TWindowsObject {
  public:
+  // How often at most ShowProgress redraws the text on the screen.
+  static constexpr std::chrono::milliseconds ProgressRepaint{50};
+
   TStatic(TWindowsObject* parent, int id, const std::string& text, int x, int y, int w, int h,
           int textLen);
+  ~TStatic() override;
   void SetText(const std::string& text);  // CR LF (or LF alone) shows as a line break
+  // Like SetText for a text that changes many times a second (a progress spinner): GetText
+  // has it at once, but the screen follows at most every ProgressRepaint, and a text held
+  // back is shown when that time is up. A later SetText shows its text at once.
+  void ShowProgress(const std::string& text);
   // The text, cut to textLen - 1 characters when textLen is positive.
   std::string GetText() const;
 
@@ -179,8 +189,12 @@ class TStatic : public TWindowsObject {
   QWidget* makeWidget(QWidget* parentWidget) override;
 
  private:
+  void showOnScreen();
+
   std::string text_;
   int textLen_;
+  std::chrono::steady_clock::time_point shownAt_{};
+  std::unique_ptr<QTimer> heldBack_;  // runs while the screen lags behind text_
 };
 
 class TListBox : public TWindowsObject {
@@ -190,6 +204,7 @@ class TListBox : public TWindowsObject {
 
   // Appends (the list does not sort); a negative result once the entry limit is reached.
   int AddString(const std::string& s);
+  int AddString(std::string&& s);  // the same, taking the text over
   void ClearList();
   // The selected entry's text, cut to maxChars - 1 bytes on a character boundary; -1 when
   // nothing is selected.
@@ -331,6 +346,9 @@ int execDialog(std::unique_ptr<TDialog> d);
 // waits the screen repaints and registered views flush, user input is refused, and Escape
 // cancels the call. blockingHookStep is one call of that hook.
 void installBlockingHook();
+// Runs `then` once, just after the window's contents next reach the screen (its next paint);
+// never when the window goes first.
+void afterNextPaint(TWindowsObject& window, std::function<void()> then);
 void blockingHookStep();
 // Views with batched text register a flush for the blocking hook; the id unregisters it.
 int registerRepaintFlush(std::function<void()> flush);

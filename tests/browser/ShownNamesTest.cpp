@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QListView>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMdiSubWindow>
-#include <QPlainTextEdit>
 #include <string>
 #include <vector>
 
@@ -65,9 +65,13 @@ TEST_F(BrowserFixture, ControlAndDirectionCharactersShowAsMarksAndTravelUnchange
   EXPECT_TRUE(listed.last().endsWith(QStringLiteral(u" report\u21D0txt.exe")))
       << listed.join(QLatin1Char('|')).toStdString();
   EXPECT_EQ(d->FileBox->GetText(), text + "\r\n");
-  auto* edit = qobject_cast<QPlainTextEdit*>(d->FileBox->HWindow());
-  ASSERT_NE(edit, nullptr);
-  EXPECT_EQ(edit->toPlainText(), QStringLiteral(u"plain\u2190\u241B[2J\u2407 done\n"));
+  // The document as the screen shows it, read as a screen reader reads it.
+  QAccessibleInterface* shownDoc = QAccessible::queryAccessibleInterface(d->FileBox->HWindow());
+  ASSERT_NE(shownDoc, nullptr);
+  QAccessibleTextInterface* docText = shownDoc->textInterface();
+  ASSERT_NE(docText, nullptr);
+  EXPECT_EQ(docText->text(0, docText->characterCount()),
+            QStringLiteral(u"plain\u2190\u241B[2J\u2407 done\n"));
 }
 
 }  // namespace

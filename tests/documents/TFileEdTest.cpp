@@ -2,17 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QClipboard>
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QPalette>
-#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/AppState.h"
@@ -37,36 +39,42 @@ class ViewFile : public ::testing::Test {
 
 struct WriteCase {
   const char* name;
-  std::vector<std::string> lines;
+  std::string text;  // as the view keeps it
   std::string file;
 };
 
 TEST_F(ViewFile, WritesWholeLinesEachEndedByCrLfExceptAnEmptyLastLine) {
   const std::string longLine(1000, 'L');
   const std::vector<WriteCase> cases = {
-      {"text ending with its line end", {"abc", "", "def", ""}, "abc\r\n\r\ndef\r\n"},
-      {"last line without line end", {"abc", "def"}, "abc\r\ndef\r\n"},
-      {"empty view", {""}, ""},
-      {"only line ends", {"", "", ""}, "\r\n\r\n"},
-      {"long line whole", {longLine, ""}, longLine + "\r\n"},
-      {"bytes kept", {"caf\xE9\rx", ""}, "caf\xE9\rx\r\n"},
+      {"text ending with its line end", "abc\r\n\r\ndef\r\n", "abc\r\n\r\ndef\r\n"},
+      {"last line without line end", "abc\r\ndef", "abc\r\ndef\r\n"},
+      {"last line ending in a lone CR", "abc\r", "abc\r\r\n"},
+      {"empty view", "", ""},
+      {"only line ends", "\r\n\r\n", "\r\n\r\n"},
+      {"long line whole", longLine + "\r\n", longLine + "\r\n"},
+      {"bytes kept", "caf\xE9\rx\r\n", "caf\xE9\rx\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(writeViewLines(c.lines, path), ViewWrite::Written);
+    EXPECT_EQ(writeViewText(c.text, path), ViewWrite::Written);
     EXPECT_EQ(readFile(path), c.file);
   }
 }
 
 TEST_F(ViewFile, ReplacesAnExistingFileAndReportsOneThatCannotBeCreated) {
   { std::ofstream(path, std::ios::binary) << "a much longer old content\r\n"; }
-  EXPECT_EQ(writeViewLines({"new", ""}, path), ViewWrite::Written);
+  EXPECT_EQ(writeViewText("new\r\n", path), ViewWrite::Written);
   EXPECT_EQ(readFile(path), "new\r\n");
 
-  EXPECT_EQ(writeViewLines({"x"}, dir.filePath("no/such/dir.txt").toStdString()),
+  EXPECT_EQ(writeViewText("x", dir.filePath("no/such/dir.txt").toStdString()),
             ViewWrite::NotCreated);
-  EXPECT_EQ(writeViewLines({"x"}, dir.path().toStdString()), ViewWrite::NotCreated)
+  EXPECT_EQ(writeViewText("x", dir.path().toStdString()), ViewWrite::NotCreated)
       << "a directory is not a file";
+  // A full disk, for a text in the stream's buffer and for one far beyond it.
+  if (std::filesystem::exists("/dev/full")) {
+    EXPECT_EQ(writeViewText("x\r\n", "/dev/full"), ViewWrite::WriteFailed);
+    EXPECT_EQ(writeViewText(std::string(1 << 20, 'x'), "/dev/full"), ViewWrite::WriteFailed);
+  }
 }
 
 TEST_F(ViewFile, ViewLinesAreTheViewsWholeLines) {
@@ -75,9 +83,9 @@ TEST_F(ViewFile, ViewLinesAreTheViewsWholeLines) {
   view.Insert(longLine);
   view.Insert("\r\n");
   view.Insert("");
-  view.Insert("\r\n");
+  view.Insert("\n");  // a lone LF ends a line as well
   EXPECT_EQ(viewLines(view), (std::vector<std::string>{longLine, "", ""}));
-  EXPECT_EQ(writeViewLines(viewLines(view), path), ViewWrite::Written);
+  EXPECT_EQ(writeViewText(view.text(), path), ViewWrite::Written);
   EXPECT_EQ(readFile(path), longLine + "\r\n\r\n");
 }
 
@@ -85,16 +93,26 @@ TEST(TFileEdWidget, EditableUnwrappedFixedPitchWithBothScrollBarsAndSelectionKep
   resetAppState();
   TFileEd view(nullptr, 152, "", 0, 0, 608, 373, 0, true);
   ASSERT_TRUE(view.Create());
-  auto* w = qobject_cast<QPlainTextEdit*>(view.HWindow());
+  auto* w = qobject_cast<QAbstractScrollArea*>(view.HWindow());
   ASSERT_NE(w, nullptr);
-  EXPECT_FALSE(w->isReadOnly());
-  EXPECT_EQ(w->lineWrapMode(), QPlainTextEdit::NoWrap);
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+  ASSERT_NE(a, nullptr);
+  EXPECT_FALSE(a->state().readOnly);
+  EXPECT_TRUE(a->state().editable);
   EXPECT_EQ(w->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
   EXPECT_EQ(w->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
   EXPECT_EQ(w->size(), QSize(608, 373));
   const QPalette p = w->palette();
   EXPECT_EQ(p.color(QPalette::Inactive, QPalette::Highlight),
             p.color(QPalette::Active, QPalette::Highlight));
+  // A long line is not wrapped: it stays one line and scrolls sideways.
+  view.Insert(std::string(400, 'x') + "\r\nend");
+  view.Flush();
+  EXPECT_EQ(view.GetNumLines(), 2);
+  EXPECT_GT(w->horizontalScrollBar()->maximum(), 0);
+  const QRect first = a->textInterface()->characterRect(0);
+  const QRect second = a->textInterface()->characterRect(401);
+  EXPECT_GT(second.top(), first.top()) << "the next line is drawn below, not beside it";
 
   LOGFONT lf;
   lf.lfHeight = 18;
@@ -114,7 +132,10 @@ class OverflowDialogue : public ::testing::Test {
     resetAppState();
     savedCapacity = app().platform.editCapacity;
     ASSERT_TRUE(work.isValid());
-    startDir = std::filesystem::current_path();
+    // An earlier test in this process may have left us in a directory since removed.
+    std::error_code gone;
+    startDir = std::filesystem::current_path(gone);
+    if (gone) startDir = std::filesystem::temp_directory_path();
     app().GOPHWKDR = work.path().toStdString();
     app().platform.editCapacity = 16;
     ASSERT_TRUE(view.Create());

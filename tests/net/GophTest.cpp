@@ -4,12 +4,17 @@
 
 #include <gtest/gtest.h>
 #include <dirent.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/AppState.h"
@@ -79,6 +84,79 @@ TEST_P(LineReader, SameLinesWhateverTheReceiveSizes) {
 
 INSTANTIATE_TEST_SUITE_P(Replies, LineReader, ::testing::ValuesIn(replyCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+// Empty-ish filler lines of exactly `bytes` bytes, and the lines the reader makes of them.
+std::pair<std::string, Lines> filler(std::size_t bytes) {
+  std::pair<std::string, Lines> out;
+  while (bytes > 0) {
+    const std::size_t n = std::min<std::size_t>(bytes, 80);
+    out.first += chars(n - 1, 'f') + "\n";
+    out.second.push_back(chars(n - 1, 'f'));
+    bytes -= n;
+  }
+  return out;
+}
+
+// Waits, for a bounded time, until `bytes` bytes sit in the session's receive queue, so that
+// the reader's next receive takes as much as its buffer holds.
+bool queued(std::size_t bytes) {
+  for (int i = 0; i < 10'000; ++i) {
+    int n = 0;
+    if (::ioctl(app().goph.SOCK, FIONREAD, &n) == 0 && static_cast<std::size_t>(n) >= bytes)
+      return true;
+    ::poll(nullptr, 0, 1);
+  }
+  return false;
+}
+
+}  // namespace
+
+// A reply longer than one receive of the reader: what lies across the refill of its buffer
+// (a line, a 300-character piece, a run of NUL bytes, a CR and its LF) comes out as from a
+// reply that arrives in one piece.
+TEST_F(SessionTest, LineReaderKeepsLinesAcrossItsBufferRefill) {
+  const std::size_t edge = goph::LineReceive;
+  struct Case {
+    const char* name;
+    std::string tail;
+    std::size_t before;  // bytes of the tail that fall before the refill
+    Lines expected;
+  };
+  const Case cases[] = {
+      {"piece across the refill", chars(700) + "\n", 150, {chars(300), chars(300), chars(100)}},
+      {"full piece ends at the refill", chars(300) + "\nz\n", 300, {chars(300), "", "z"}},
+      {"NUL as the last byte before it", "ab\0cd\n"s, 3, {"abcd"}},
+      {"NUL as the first byte after it", "ab\0cd\n"s, 2, {"abcd"}},
+      {"NUL run across it", chars(150) + "\0\0\0\0"s + chars(150, 'y') + "q\n", 152,
+       {chars(150) + chars(150, 'y'), "q"}},
+      {"CR before it, LF after it", "line\r\nnext\n", 5, {"line\r", "next"}},
+      {"LF as the last byte before it", "line\nnext\n", 5, {"line", "next"}},
+      {"text after the last LF beyond it", "ab\ncd", 3, {"ab", "cd"}},
+  };
+  for (const Case& c : cases) {
+    auto [reply, expected] = filler(edge - c.before);
+    reply += c.tail;
+    expected.insert(expected.end(), c.expected.begin(), c.expected.end());
+
+    ScriptedServer srv(reply);
+    ASSERT_TRUE(srv.ok());
+    ASSERT_EQ(CONTACTQI(srv.host(), srv.portText()), 1);
+    // Room for the whole reply, so that it can all be there before the first receive.
+    const int room = 4 * static_cast<int>(reply.size());
+    ::setsockopt(app().goph.SOCK, SOL_SOCKET, SO_RCVBUF, &room, sizeof room);
+    ASSERT_EQ(DOOTHER("\r\n"), 1);
+    ASSERT_TRUE(queued(reply.size())) << c.name;
+    EXPECT_EQ(readAllLines(), expected) << c.name;
+    DOQUIT();
+
+    ScriptedServer split(Script(reply).splitAt(edge));
+    ASSERT_TRUE(split.ok());
+    split.paceWithBlockingHook();
+    EXPECT_EQ(fetchLines(split.host(), split.portText(), "\r\n"), expected) << c.name << ", split";
+  }
+}
 
 TEST_F(SessionTest, LineReaderHandsOutMegabyteLineWithoutLfInPieces) {
   std::string reply;

@@ -4,6 +4,7 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QListView>
 #include <QPointer>
@@ -243,6 +244,37 @@ TEST_F(WindowControlsTest, StaticShowsLineEndsAsLineBreaksAndHonoursItsStyles) {
     EXPECT_EQ(label->text(), c.shown) << c.name;
     EXPECT_EQ(stat->GetText(), c.text) << c.name;
   }
+}
+
+// A spinner writes its status line once per line of a reply; the screen is spared most of
+// those writes, but ends on the last text and never goes back to an older one.
+TEST_F(WindowControlsTest, StaticProgressTextReachesTheScreenLastTextFirst) {
+  auto* stat = window->makeChild<TStatic>(-1, "", 0, 405, 630, 20, 60);
+  ASSERT_TRUE(window->Create());
+  auto* label = qobject_cast<QLabel*>(stat->HWindow());
+  ASSERT_NE(label, nullptr);
+  // Waits, for a bounded time, until the screen shows `text`.
+  auto screenReaches = [&](const QString& text) {
+    QElapsedTimer waited;
+    waited.start();
+    while (label->text() != text && waited.elapsed() < 5000) QTest::qWait(5);
+    return label->text() == text;
+  };
+
+  for (int i = 0; i < 1000; ++i) {
+    stat->ShowProgress("step " + std::to_string(i));
+    EXPECT_EQ(stat->GetText(), "step " + std::to_string(i));
+  }
+  EXPECT_TRUE(screenReaches(QStringLiteral("step 999")));
+
+  // A text held back for the screen gives way to a plain one, then and later.
+  stat->ShowProgress("held");
+  stat->ShowProgress("held back");
+  stat->SetText("");
+  EXPECT_EQ(label->text(), QString());
+  QTest::qWait(static_cast<int>(3 * TStatic::ProgressRepaint.count()));
+  EXPECT_EQ(label->text(), QString());
+  EXPECT_EQ(stat->GetText(), "");
 }
 
 TEST_F(WindowControlsTest, StaticTextIsReadBackWithinItsLength) {

@@ -10,6 +10,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QTest>
 
 #include "app/AppState.h"
 #include "platform/Window.h"
@@ -138,6 +142,24 @@ TEST_F(WindowFrameTest, MenuBarHasTheCommandTableTextsIdsAndInitialStates) {
       EXPECT_EQ(a->isEnabled(), item.enabled) << item.id;
     }
   }
+}
+
+// The icon comes once the frame is on the screen, for the frame and its windows alike.
+TEST_F(WindowFrameTest, FrameAndItsWindowsCarryTheProgramIconOnceTheFrameIsShown) {
+  QGuiApplication::setWindowIcon(QIcon());
+  auto* fresh = new RecordingFrame;
+  std::unique_ptr<TMDIFrame> freshOwner(fresh);
+  ASSERT_TRUE(fresh->Create());
+  QWidget* top = fresh->HWindow();
+  ASSERT_NE(top, nullptr);
+  QElapsedTimer waited;
+  waited.start();
+  while (top->windowIcon().isNull() && waited.elapsed() < 5000) QTest::qWait(5);
+  EXPECT_FALSE(top->windowIcon().isNull());
+  EXPECT_FALSE(top->windowIcon().pixmap(32, 32).isNull());
+  auto* child = new RecordingChild(fresh, "child");  // owned by the frame
+  ASSERT_NE(makeWindow(child), nullptr);
+  EXPECT_FALSE(child->HWindow()->windowIcon().isNull());
 }
 
 TEST_F(WindowFrameTest, EnableMenuItemSwitchesByIdAndReportsThePreviousState) {

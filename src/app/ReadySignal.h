@@ -1,0 +1,13 @@
+#pragma once
+// A word to whoever started the program and waits for it to be usable (the start-up
+// benchmark, scripts): when the environment variable SKEIN_READY_FD names an open descriptor,
+// the first menu window filled and painted writes its entry count and a LF there, once. The
+// descriptor is then closed and the variable dropped, so programs started later inherit
+// neither. Without the variable nothing happens.
+
+class TWindowsObject;
+
+inline constexpr const char* ReadyVariable = "SKEIN_READY_FD";
+
+// Called when a menu window has been filled with `entries` entries shown in `list`.
+void announceMenuShown(TWindowsObject& list, int entries);
