@@ -56,18 +56,22 @@ constexpr std::size_t kLineEndSize = 2;  // CR LF
 // Windows edit controls put tab stops every eight average characters.
 constexpr int kTabColumns = 8;
 
-QString decodeLine(std::string_view raw) {
-  const auto size = static_cast<qsizetype>(raw.size());
+// The characters of part, a piece of the line raw on character boundaries, decoded as the
+// whole line is: UTF-8 where the line is valid UTF-8, else Latin-1.
+QString decodePart(std::string_view raw, std::string_view part) {
+  const auto size = static_cast<qsizetype>(part.size());
   // A byte-order mark opening a line stays in it as U+FEFF (QString::fromUtf8 would drop it):
   // every shown column must stand for the bytes the column conversions count.
-  QString s;
   if (isValidUtf8(raw)) {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
                                                   QStringDecoder::Flag::ConvertInitialBom);
-    s = utf8(QByteArrayView(raw.data(), size));
-  } else {
-    s = QString::fromLatin1(raw.data(), size);
+    return utf8(QByteArrayView(part.data(), size));
   }
+  return QString::fromLatin1(part.data(), size);
+}
+
+QString decodeLine(std::string_view raw) {
+  QString s = decodePart(raw, raw);
   // Qt would turn CR and a few separators into line breaks of its own, most control bytes
   // show as nothing, and direction overrides would reorder the text: each shows as a mark
   // of its own instead, so the widget's lines stay our lines, one column a character.
@@ -327,6 +331,23 @@ struct ViewState {
       const int b = i == lastLine ? byteToShownColumn(raw, lastCol)
                                   : byteToShownColumn(raw, raw.size());
       out += decodeLine(raw).mid(a, b - a);
+    }
+    return out;
+  }
+
+  // Text of [start, end), lines joined by LF, with the document's own characters: the
+  // clipboard and a drag get what the document holds, not the marks shown for control and
+  // direction characters (a real arrow or control picture in the text stays what it is).
+  QString heldText(std::size_t start, std::size_t end) const {
+    auto [firstLine, firstCol] = text.locate(start);
+    auto [lastLine, lastCol] = text.locate(end);
+    QString out;
+    for (std::size_t i = firstLine; i <= lastLine; ++i) {
+      const std::string_view raw = text.line(i);
+      if (i > firstLine) out += QChar(u'\n');
+      const std::size_t a = i == firstLine ? firstCol : 0;
+      const std::size_t b = i == lastLine ? lastCol : raw.size();
+      out += decodePart(raw, raw.substr(a, b - a));
     }
     return out;
   }
@@ -1037,7 +1058,7 @@ class DocumentView : public QAbstractScrollArea {
 
   void copySelection() const {
     if (s_ == nullptr || s_->selStart() == s_->selEnd()) return;
-    QGuiApplication::clipboard()->setText(unshown(s_->shownText(s_->selStart(), s_->selEnd())));
+    QGuiApplication::clipboard()->setText(s_->heldText(s_->selStart(), s_->selEnd()));
   }
 
   void cutSelection() {
@@ -1055,7 +1076,7 @@ class DocumentView : public QAbstractScrollArea {
     const std::size_t start = s_->selStart();
     const std::size_t end = s_->selEnd();
     auto* data = new QMimeData;  // the drag owns it
-    data->setText(unshown(s_->shownText(start, end)));
+    data->setText(s_->heldText(start, end));
     auto* drag = new QDrag(this);  // owned by the view until it is done
     drag->setMimeData(data);
     movedWithin_ = false;
@@ -1077,7 +1098,7 @@ class DocumentView : public QAbstractScrollArea {
   void offerSelection() const {
     QClipboard* c = QGuiApplication::clipboard();
     if (s_ == nullptr || !c->supportsSelection() || s_->selStart() == s_->selEnd()) return;
-    c->setText(unshown(s_->shownText(s_->selStart(), s_->selEnd())), QClipboard::Selection);
+    c->setText(s_->heldText(s_->selStart(), s_->selEnd()), QClipboard::Selection);
   }
 
   void notifyCaret() {
@@ -1505,13 +1526,13 @@ void TEdit::Copy() {
     d_->state.view->copySelection();
   else if (d_->state.selStart() != d_->state.selEnd())
     QGuiApplication::clipboard()->setText(
-        unshown(d_->state.shownText(d_->state.selStart(), d_->state.selEnd())));
+        d_->state.heldText(d_->state.selStart(), d_->state.selEnd()));
 }
 
 void TEdit::Cut() {
   ViewState& s = d_->state;
   if (s.selStart() == s.selEnd()) return;
-  QGuiApplication::clipboard()->setText(unshown(s.shownText(s.selStart(), s.selEnd())));
+  QGuiApplication::clipboard()->setText(s.heldText(s.selStart(), s.selEnd()));
   const std::size_t start = s.selStart();
   s.replaceBytes(start, s.selEnd(), std::string_view(), ViewState::By::User);
   s.anchor = s.caret = start;

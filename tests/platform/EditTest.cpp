@@ -586,6 +586,18 @@ TEST_F(EditTest, ClipboardCommandsActOnTheSelection) {
   EXPECT_EQ(view->GetText(), "one");
   EXPECT_EQ(blocks(*view), (std::vector<QString>{"one"}));
 
+  // Direction characters show as arrows, but the clipboard gets the document's own
+  // characters, and a real arrow in the text stays an arrow.
+  auto marked = makeView();
+  const std::string bidi = "exe.\xE2\x80\xAEtxt \xE2\x86\x90 \xE2\x90\x9B\r\n\xE9t\xE9\x07";
+  marked->Insert(bidi);
+  marked->Flush();
+  marked->SetSelection(0, static_cast<int>(bidi.size()));
+  marked->Copy();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(),
+            QString::fromUtf8("exe.\xE2\x80\xAEtxt \xE2\x86\x90 \xE2\x90\x9B\n") +
+                QString::fromLatin1("\xE9t\xE9\x07"));
+
   QGuiApplication::clipboard()->setText("A\nB\r\nC\rD");
   view->Paste();
   EXPECT_EQ(view->GetText(), "oneA\r\nB\r\nC\r\nD");
