@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/AppState.h"
+#include "app/MenuStates.h"
 #include "app/TCMDLGApp.h"
 #include "browser/TLBoxConnect.h"
 #include "net/goph.h"
@@ -130,6 +131,19 @@ void TMainWindow::WMClose() {
   // Closing the frame from its close box does all that Exit does, so the bookmarks are saved
   // and this run's temporary images go away on either path.
   CMExit();
+}
+
+void TMainWindow::UpdateMenuStates() {
+  TMenu* menu = GetMenu();
+  if (menu == nullptr) return;
+  const AppState& s = app();
+  for (const menustates::ItemState& item :
+       menustates::compute({s.COUNFILE, s.COUNLIST, s.SHOWBOOK != 0}))
+    menu->EnableMenuItem(item.id, item.enabled ? MF_ENABLED : MF_GRAYED);
+}
+
+void updateFrameMenu() {
+  if (TMainWindow* frame = app().CALLWINDOW) frame->UpdateMenuStates();
 }
 
 void TMainWindow::QBServers() {

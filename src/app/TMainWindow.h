@@ -2,41 +2,17 @@
 // The main frame: menu bar, status line and MDI client; the commands that are not about one
 // document, the start-up actions and the creation of every child window.
 
-#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/Commands.h"
 #include "platform/Window.h"
 
 class TBookMark;
 class TListBox;
 class WordList;
-
-// Command identifiers of the menu bar.
-namespace cmd {
-inline constexpr int NewGopher = 260;
-inline constexpr int SaveAs = 151;
-inline constexpr int About = 512;
-inline constexpr int Print = 141;
-inline constexpr int Exit = 24340;
-inline constexpr int Cut = 111;
-inline constexpr int Copy = 112;
-inline constexpr int Paste = 113;
-inline constexpr int Find = 125;
-inline constexpr int FindNext = 126;
-inline constexpr int OpenBookmarks = 104;
-inline constexpr int SetBookmark = 105;
-inline constexpr int DeleteBookmark = 107;
-inline constexpr int Tile = 24336;
-inline constexpr int Cascade = 24337;
-inline constexpr int Configuration = 262;
-
-// The document commands: enabled while a text or CSO window is open, grayed otherwise.
-inline constexpr std::array<int, 7> DocumentCommands = {SaveAs, Print, Find, FindNext,
-                                                        Cut,    Copy,  Paste};
-}  // namespace cmd
 
 class TMainWindow : public TMDIFrame {
  public:
@@ -75,6 +51,9 @@ class TMainWindow : public TMDIFrame {
   TWindow* CreateBookmarkWindow();
   // Closes the bookmark window through its own close, which saves the bookmarks.
   void CloseBookmarkWindow();
+  // Sets every menu item to the state the open windows call for (src/app/MenuStates.h);
+  // run whenever a window changes the counters or the bookmark window comes or goes.
+  void UpdateMenuStates();
 
   // Opens the entry selected in ProList, whose site records ProSite holds in list order.
   virtual void ProcessList(TListBox* ProList, WordList* ProSite);
@@ -99,3 +78,6 @@ class TMainWindow : public TMDIFrame {
   bool socketsReleased_ = false;  // Exit already released the socket layer
   bool exiting_ = false;          // Exit is under way; a second close request waits for it
 };
+
+// The frame's UpdateMenuStates, when there is a frame: it may be gone in the last moments.
+void updateFrameMenu();

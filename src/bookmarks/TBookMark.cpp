@@ -14,15 +14,6 @@ constexpr int ListW = 542, ListH = 381;
 // The list reaches this far below the client area, hiding its bottom border.
 constexpr int ExtraHeight = 6;
 
-TMenu* frameMenu() {
-  TMainWindow* frame = app().CALLWINDOW;
-  return frame != nullptr ? frame->GetMenu() : nullptr;
-}
-
-void setItem(int id, unsigned state) {
-  if (TMenu* menu = frameMenu()) menu->EnableMenuItem(id, state);
-}
-
 }  // namespace
 
 TBookMark::TBookMark(TWindowsObject* AParent, const std::string& ATitle)
@@ -54,9 +45,7 @@ void TBookMark::SetupWindow() {
   AppState& s = app();
   s.SHOWBOOK = 1;
   BookList->SetFont(s.LF);
-  setItem(cmd::OpenBookmarks, MF_GRAYED);
-  setItem(cmd::DeleteBookmark, MF_ENABLED);
-  if (s.COUNLIST > 0) setItem(cmd::SetBookmark, MF_ENABLED);
+  updateFrameMenu();
   load();
 }
 
@@ -141,10 +130,8 @@ void TBookMark::CloseWindow() {
   // The user closing the window (or Exit) believes the bookmarks kept: say so when not.
   if (BookSites != nullptr && loaded_ && !saved_ && !save())
     MessageBox(s.CALLWINDOW, CouldNotSaveText, SorryCaption, MB_OK);
-  setItem(cmd::OpenBookmarks, MF_ENABLED);
-  setItem(cmd::SetBookmark, MF_GRAYED);
-  setItem(cmd::DeleteBookmark, MF_GRAYED);
   s.SHOWBOOK = 0;
+  updateFrameMenu();
   BookSites.reset();
   if (TMainWindow* frame = s.CALLWINDOW; frame != nullptr && frame->BookMark == this)
     frame->BookMark = nullptr;

@@ -36,22 +36,6 @@ void setProgress(std::string_view text) {
   if (TStatic* status = app().DESCSTATIC) status->ShowProgress(std::string(text));
 }
 
-// The frame's menu bar, looked up each time: the frame may be gone in the last moments.
-TMenu* frameMenu() {
-  TMainWindow* frame = app().CALLWINDOW;
-  return frame != nullptr ? frame->GetMenu() : nullptr;
-}
-
-void setBookmarkItem(unsigned state) {
-  if (TMenu* menu = frameMenu()) menu->EnableMenuItem(cmd::SetBookmark, state);
-}
-
-void setDocumentItems(unsigned state) {
-  if (TMenu* menu = frameMenu()) {
-    for (int id : cmd::DocumentCommands) menu->EnableMenuItem(id, state);
-  }
-}
-
 }  // namespace
 
 TLBoxConnect::TLBoxConnect(TWindowsObject* AParent, const std::string& ATitle)
@@ -195,10 +179,10 @@ void TLBoxConnect::account(int k) {
     SubStatic = nullptr;
     if (isDocument(kind_)) {
       ++s.COUNFILE;
-      setDocumentItems(MF_ENABLED);
+      updateFrameMenu();
     } else {
       ++s.COUNLIST;
-      if (s.SHOWBOOK != 0) setBookmarkItem(MF_ENABLED);
+      updateFrameMenu();
       if (ListBox != nullptr) announceMenuShown(*ListBox, ListBox->GetCount());
     }
   } else if (k == 0) {
@@ -229,9 +213,11 @@ void TLBoxConnect::CloseWindow() {
   AppState& s = app();
   if (BoxType == '0') {
     s.ITEMFLAG = '1';
-    if (--s.COUNFILE == 0) setDocumentItems(MF_GRAYED);
+    --s.COUNFILE;
+    updateFrameMenu();
   } else if (BoxType == '1') {
-    if (--s.COUNLIST == 0) setBookmarkItem(MF_GRAYED);
+    --s.COUNLIST;
+    updateFrameMenu();
   }
   TWindow::CloseWindow();  // may destroy this object: nothing may follow
 }

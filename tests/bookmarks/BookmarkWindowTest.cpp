@@ -6,9 +6,11 @@
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "app/MenuStates.h"
 #include "bookmarks/TBookMark.h"
 #include "browser/BrowserFixture.h"
 #include "platform/Profile.h"
@@ -293,6 +295,50 @@ TEST_F(BookmarkWindow, ClosingItWhileAMenuWindowIsOpenGraysSetBookmark) {
   EXPECT_FALSE(itemEnabled(cmd::SetBookmark)) << "there is no bookmark window to add to";
   EXPECT_FALSE(itemEnabled(cmd::DeleteBookmark));
   EXPECT_TRUE(itemEnabled(cmd::OpenBookmarks));
+}
+
+// The windows a user opens and closes, in an order that crosses every rule: after each step
+// the whole menu bar shows what the rule computes from the counters.
+TEST_F(BookmarkWindow, MenuBarFollowsTheRuleAfterEveryWindowChange) {
+  // The same line is a menu entry to a menu window and a text line to a document window.
+  ScriptedServer server{ScriptedServer::Script("1Sub\t/sub\t127.0.0.1\t70\r\n")};
+  ASSERT_TRUE(server.ok());
+  const ReservedPort nobody;
+  ASSERT_TRUE(nobody.ok());
+  TLBoxConnect *menu1 = nullptr, *menu2 = nullptr, *text = nullptr, *failed = nullptr;
+  TBookMark* book = nullptr;
+  auto openMenu = [&] { return open('1', server.host(), server.portText(), "\r\n"); };
+  struct Step {
+    std::string name;
+    std::function<void()> act;
+    bool setBookmark;
+  };
+  const std::vector<Step> steps = {
+      {"start-up", [] {}, false},
+      {"a menu window filled, bookmarks closed", [&] { menu1 = openMenu(); }, false},
+      {"bookmarks set up while a menu window is open", [&] { book = openBookmarks(); }, true},
+      {"a text window filled", [&] { text = open('0', server.host(), server.portText(), "\r\n"); }, true},
+      {"a second menu window filled", [&] { menu2 = openMenu(); }, true},
+      {"one of two menu windows closed", [&] { closeByUser(menu1); }, true},
+      {"bookmarks closed while a menu window is open", [&] { closeBox(book); }, false},
+      {"bookmarks set up again", [&] { book = openBookmarks(); }, true},
+      {"a window whose fetch failed", [&] { failed = open('1', "127.0.0.1", nobody.portText(), "\r\n"); }, true},
+      {"the failed window closed", [&] { closeByUser(failed); }, true},
+      {"the last menu window closed, bookmarks open", [&] { closeByUser(menu2); }, false},
+      {"the last text window closed", [&] { closeByUser(text); }, false},
+      {"bookmarks closed", [&] { closeBox(book); }, false},
+  };
+  for (const Step& step : steps) {
+    step.act();
+    if (HasFatalFailure()) return;
+    const AppState& s = app();
+    for (const menustates::ItemState& item :
+         menustates::compute({s.COUNFILE, s.COUNLIST, s.SHOWBOOK != 0}))
+      EXPECT_EQ(itemEnabled(item.id), item.enabled) << step.name << ": command " << item.id;
+    EXPECT_EQ(itemEnabled(cmd::SetBookmark), step.setBookmark) << step.name;
+  }
+  EXPECT_EQ(app().COUNFILE, 0);
+  EXPECT_EQ(app().COUNLIST, 0);
 }
 
 TEST_F(BookmarkWindow, BookmarksTheFullListRefusesAreKept) {
