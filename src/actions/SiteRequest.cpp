@@ -2,17 +2,16 @@
 
 #include "app/AppState.h"
 #include "net/ItemTypes.h"
+#include "net/MenuEntry.h"
 #include "platform/TextCut.h"
 
 namespace {
-
-bool endsField(char c) { return c == '\0' || c == '\r' || c == '\n' || c == '\t'; }
 
 // Copies the field that starts at pos, at most max characters; pos is left on the character
 // that ended it (npos at the end of the record).
 std::string takeField(std::string_view record, std::size_t& pos, std::size_t max) {
   std::string field;
-  while (pos < record.size() && field.size() < max && !endsField(record[pos])) field.push_back(record[pos++]);
+  while (pos < record.size() && field.size() < max && !endsRecordField(record[pos])) field.push_back(record[pos++]);
   return field;
 }
 

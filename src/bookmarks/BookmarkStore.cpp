@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "net/ItemTypes.h"
+#include "net/MenuEntry.h"
 #include "platform/Profile.h"
 #include "platform/TextCut.h"
 
@@ -12,13 +13,11 @@ namespace {
 
 using profile::sameName;
 
-bool endsField(char c) { return c == '\0' || c == '\t' || c == '\r' || c == '\n'; }
-
 // The field that starts at pos, up to the next TAB, CR, LF, NUL or the end; pos is left on
 // the character that ended it.
 std::string_view takeField(std::string_view text, std::size_t& pos) {
   const std::size_t start = pos;
-  while (pos < text.size() && !endsField(text[pos])) ++pos;
+  while (pos < text.size() && !endsRecordField(text[pos])) ++pos;
   return text.substr(start, pos - start);
 }
 
@@ -208,7 +207,7 @@ std::optional<Bookmark> bookmarkFromSection(const Section& section, std::string_
 }
 
 std::optional<Section> sectionFromEntry(std::string_view display, std::string_view record) {
-  if (record.empty() || endsField(record.front())) return std::nullopt;
+  if (record.empty() || endsRecordField(record.front())) return std::nullopt;
   const char type = record.front();
   const std::size_t firstTab = record.find('\t');
   if (firstTab == std::string_view::npos) return std::nullopt;

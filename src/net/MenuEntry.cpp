@@ -4,7 +4,8 @@
 
 namespace {
 
-bool endsField(char c) { return c == '\t' || c == '\r' || c == '\n'; }
+// A field of a menu line ends at TAB or at the line's end; the line was cut at a NUL before.
+bool endsMenuField(char c) { return c == '\t' || c == '\r' || c == '\n'; }
 bool endsLine(char c) { return c == '\r' || c == '\n'; }
 
 // The text before the first character that `ends` accepts. One pass over the text: a
@@ -29,12 +30,12 @@ std::optional<MenuEntry> parseMenuLine(std::string_view line, std::string_view t
   if (tab1 == std::string_view::npos) return std::nullopt;
   const std::size_t tab2 = line.find('\t', tab1 + 1);
   if (tab2 == std::string_view::npos) return std::nullopt;
-  if (tab2 + 1 < line.size() && endsField(line[tab2 + 1])) return std::nullopt;
+  if (tab2 + 1 < line.size() && endsMenuField(line[tab2 + 1])) return std::nullopt;
   const std::size_t tab3 = line.find('\t', tab2 + 1);
   if (tab3 == std::string_view::npos) return std::nullopt;
   // A port at the very end of the line, even an empty one, is accepted: servers that end
   // lines with LF alone leave nothing after it.
-  if (tab3 + 1 < line.size() && endsField(line[tab3 + 1])) return std::nullopt;
+  if (tab3 + 1 < line.size() && endsMenuField(line[tab3 + 1])) return std::nullopt;
 
   const char type = line.front();
   const char* tag = typeTag(type, tn3270);
@@ -42,7 +43,7 @@ std::optional<MenuEntry> parseMenuLine(std::string_view line, std::string_view t
 
   MenuEntry entry;
   std::string_view name = line.substr(1);
-  name = upTo(name, endsField);
+  name = upTo(name, endsMenuField);
   entry.display = tag;
   entry.display.append(name.substr(0, utf8CutPoint(name, menu::DisplayNameMax)));
 
