@@ -5,22 +5,13 @@
 #include "app/TMainWindow.h"
 #include "platform/Window.h"
 
-namespace {
-// Runs the dialog through the application object as the program does; tests that run the
-// frame without one get the same dialog from the platform's own runner.
-int run(TMainWindow& frame, std::unique_ptr<TDialog> dialog) {
-  if (TApplication* application = frame.GetApplication()) return application->ExecDialog(dialog.release());
-  return execDialog(std::move(dialog));
-}
-}  // namespace
-
 int askForText(TMainWindow& frame, const std::string& caption, const std::string& prompt,
                std::string& text, int maxBytes, FieldTabs tabs) {
   // The dialog's buffer size counts one more than the bytes it takes.
-  return run(frame, std::make_unique<TInputDialog>(&frame, caption, prompt, text,
+  return execDialog(std::make_unique<TInputDialog>(&frame, caption, prompt, text,
                                                    static_cast<std::size_t>(maxBytes) + 1, tabs));
 }
 
 int askForSavePath(TMainWindow& frame, std::string& path) {
-  return run(frame, std::make_unique<TFileDialog>(&frame, path));
+  return execDialog(std::make_unique<TFileDialog>(&frame, path));
 }

@@ -1,16 +1,8 @@
 #include "actions/ActionMessages.h"
 
-#include "app/AppState.h"
+#include "app/MessageTexts.h"
 #include "platform/Window.h"
 
-void setStatus(std::string_view text) {
-  if (app().DESCSTATIC) app().DESCSTATIC->SetText(std::string(text));
-}
-
-void setProgress(std::string_view text) {
-  if (app().DESCSTATIC) app().DESCSTATIC->ShowProgress(std::string(text));
-}
-
 void sorry(TWindowsObject& owner, const char* text) {
-  MessageBox(&owner, text, actiontext::Sorry, MB_OK);
+  MessageBox(&owner, text, msgtext::Sorry, MB_OK);
 }

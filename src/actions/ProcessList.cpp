@@ -6,6 +6,7 @@
 #include "actions/SiteRequest.h"
 #include "actions/Telnet.h"
 #include "app/AppState.h"
+#include "app/MessageTexts.h"
 #include "app/TMainWindow.h"
 #include "app/word/WordList.h"
 #include "net/ItemTypes.h"
@@ -31,11 +32,7 @@ void TMainWindow::ProcessList(TListBox* ProList, WordList* ProSite) {
     index = ProList->GetSelIndex();
   }
 
-  const char* SiteStr = nullptr;
-  if (index >= 0 && ProSite) {
-    SiteStr = ProSite->AtBottom();
-    for (int i = 0; i < index && SiteStr; ++i) SiteStr = ProSite->NextWord();
-  }
+  const char* SiteStr = ProSite != nullptr ? ProSite->RecordAt(index) : nullptr;
 
   s.HOST.clear();
   s.PORT.clear();
@@ -85,7 +82,7 @@ void TMainWindow::OpenSite(std::string_view SiteStr, const std::string& Title,
       retrieveImage(*this);
       break;
     case ItemKind::Unsupported:
-      MessageBox(this, "not available", "Sorry!", MB_OK);
+      MessageBox(this, "not available", msgtext::Sorry, MB_OK);
       break;
   }
   SetCursor(s.CURSE);

@@ -46,8 +46,3 @@ std::optional<std::string> imageTempPath(std::string_view workingDir, std::strin
   return joinWorkingDirectory(workingDir, name);
 }
 
-std::string_view TransferSpinner::step() {
-  const std::string_view text = spinnerText(j_);
-  j_ = nextSpinnerStep(j_);
-  return text;
-}

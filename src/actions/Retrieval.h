@@ -1,6 +1,5 @@
 #pragma once
-// Binary downloads and images: the names they are written under, the progress spinner, and
-// the two transfers that item dispatch starts for types '4' '5' '6' '9' and 'G' 'I'.
+// Binary downloads and images: the names they are written under and the two transfers that item dispatch starts for types '4' '5' '6' '9' and 'G' 'I'.
 
 #include <optional>
 #include <string>
@@ -31,19 +30,6 @@ std::optional<std::string> imageExtension(std::string_view selector);
 // where the selector has one, '.' and its extension. Nothing when the extension is unusable.
 std::optional<std::string> imageTempPath(std::string_view workingDir, std::string_view baseName,
                                          int number, std::string_view selector);
-
-// The status-line spinner of a transfer: one step per block received, the same texts as a
-// browser window's fetch shows per line.
-class TransferSpinner {
- public:
-  // The text before the first block.
-  static constexpr std::string_view Start = fetchtext::Receiving;
-  // Advances by one block and returns the text to show.
-  std::string_view step();
-
- private:
-  int j_ = 0;
-};
 
 // Saves the binary item of the pending request under a path the user confirms.
 void retrieveBinary(TMainWindow& frame);

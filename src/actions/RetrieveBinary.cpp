@@ -8,6 +8,7 @@
 #include "actions/DownloadFile.h"
 #include "actions/Retrieval.h"
 #include "app/AppState.h"
+#include "app/MessageTexts.h"
 #include "app/TMainWindow.h"
 #include "net/goph.h"
 #include "platform/Types.h"
@@ -25,11 +26,11 @@ void transfer(TMainWindow& frame) {
   std::optional<DownloadFile> out = DownloadFile::create(s.MEMSVNM);
   if (!out) {
     setStatus("");
-    sorry(frame, actiontext::CouldNotSave);
+    sorry(frame, msgtext::CouldNotSave);
     return;
   }
   setStatus("");
-  setStatus(actiontext::LookingUp);
+  setStatus(fetchtext::LookingUp);
   if (!CONTACTQI(s.HOST, s.PORT)) {
     sorry(frame, actiontext::GopherNotAvailable);
     return;  // out removes the temporary file
@@ -51,7 +52,7 @@ void transfer(TMainWindow& frame) {
   // GETIMG has reported a receive error itself; what arrived is not a file worth keeping.
   if (failed) return;
   if (!out->commit()) {
-    sorry(frame, actiontext::CouldNotSave);
+    sorry(frame, msgtext::CouldNotSave);
     return;
   }
   MessageBox(&frame, "Binary file retrieval complete!", s.MEMSVNM, MB_OK);

@@ -8,6 +8,7 @@
 #include "actions/Retrieval.h"
 #include "actions/FileCreation.h"
 #include "app/AppState.h"
+#include "app/MessageTexts.h"
 #include "app/TMainWindow.h"
 #include "net/goph.h"
 #include "platform/Environment.h"
@@ -30,7 +31,7 @@ void startViewer(TMainWindow& frame) {
 void retrieveImage(TMainWindow& frame) {
   AppState& s = app();
   setStatus("");
-  setStatus(actiontext::LookingUp);
+  setStatus(fetchtext::LookingUp);
   if (!CONTACTQI(s.HOST, s.PORT)) {
     sorry(frame, actiontext::GopherNotAvailable);
   } else {
@@ -65,7 +66,7 @@ void retrieveImage(TMainWindow& frame) {
       } else {
         ::unlink(path->c_str());
         setStatus("");
-        sorry(frame, actiontext::CouldNotSave);
+        sorry(frame, msgtext::CouldNotSave);
       }
     }
     if (show) startViewer(frame);

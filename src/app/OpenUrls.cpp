@@ -3,6 +3,7 @@
 #include <variant>
 
 #include "app/TMainWindow.h"
+#include "app/MessageTexts.h"
 #include "net/GopherUrl.h"
 #include "platform/Window.h"
 
@@ -14,7 +15,7 @@ void TMainWindow::OpenPendingUrls() {
     PendingUrls.erase(PendingUrls.begin());
     const auto parsed = parseGopherUrl(text);
     if (const auto* bad = std::get_if<GopherUrlError>(&parsed)) {
-      MessageBox(this, bad->message, "Sorry!", MB_OK);
+      MessageBox(this, bad->message, msgtext::Sorry, MB_OK);
       continue;
     }
     const GopherUrl& url = std::get<GopherUrl>(parsed);

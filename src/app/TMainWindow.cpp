@@ -6,6 +6,7 @@
 
 #include "app/AppState.h"
 #include "app/MenuStates.h"
+#include "app/MessageTexts.h"
 #include "app/TCMDLGApp.h"
 #include "browser/TLBoxConnect.h"
 #include "net/goph.h"
@@ -15,7 +16,6 @@ namespace {
 
 constexpr char HomeTitle[] = "Home Gopher Server";
 constexpr char NoTempText[] = "I cannot find the TEMP directory. Please create it first.";
-constexpr char SorryCaption[] = "Sorry!";
 
 // The fixed-pitch font every list box and text view is made from.
 LOGFONT listFont() {
@@ -49,7 +49,7 @@ TMainWindow::TMainWindow(const std::string& ATitle, const std::string& AMenu)
   if (s.MGOON == 0) {
     // Start-up could not enter the working directory: say so, and let the message loop end
     // as soon as it starts.
-    MessageBox(nullptr, NoTempText, SorryCaption, MB_OK);
+    MessageBox(nullptr, NoTempText, msgtext::Sorry, MB_OK);
     PostQuitMessage(0);
   }
   ChildMenuPos = 4;
@@ -100,9 +100,7 @@ TWindow* TMainWindow::CreateChild() {
   // The new window fetches the pending request while the application creates it; when it
   // cannot be created the application discards it and we hand back null.
   auto* child = makeChild<TLBoxConnect>(s.TITLE);
-  TApplication* application = GetApplication();
-  TWindowsObject* made = application != nullptr ? application->MakeWindow(child) : makeWindow(child);
-  return made != nullptr ? child : nullptr;
+  return makeWindow(child) != nullptr ? child : nullptr;
 }
 
 void TMainWindow::Command(int id) {

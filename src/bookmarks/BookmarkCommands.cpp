@@ -6,6 +6,7 @@
 
 #include "actions/ActionDialogs.h"
 #include "app/AppState.h"
+#include "app/MessageTexts.h"
 #include "app/TMainWindow.h"
 #include "app/word/WordList.h"
 #include "bookmarks/BookmarkStore.h"
@@ -20,21 +21,12 @@ constexpr char SelectInBookmarks[] = "Please select a item from bookmark window!
 constexpr char BookmarksFull[] =
     "The bookmark buffer is full, Please delete some items from bookmark list!";
 
-// The record of list position index: the bottom record and index steps up.
-const char* recordAt(WordList& sites, int index) {
-  const char* record = sites.AtBottom();
-  for (int i = 0; i < index && record != nullptr; ++i) record = sites.NextWord();
-  return record;
-}
-
 }  // namespace
 
 TWindow* TMainWindow::CreateBookmarkWindow() {
   auto* window = makeChild<TBookMark>("Bookmarks");
   BookMark = window;
-  TApplication* application = GetApplication();
-  TWindowsObject* made = application != nullptr ? application->MakeWindow(window) : makeWindow(window);
-  if (made == nullptr) {
+  if (makeWindow(window) == nullptr) {
     // The platform discarded the window: nothing is open that Exit could close.
     BookMark = nullptr;
     app().SHOWBOOK = 0;
@@ -63,7 +55,7 @@ void TMainWindow::QBSetBook() {
   // Found before anything is added: an entry without a record would shift every later
   // bookmark onto the wrong site. Copied, since the name dialog's modal loop may close the
   // menu window and its records with it.
-  const char* found = recordAt(*menuWindow->ServerSites, menuWindow->ListBox->GetSelIndex());
+  const char* found = menuWindow->ServerSites->RecordAt(menuWindow->ListBox->GetSelIndex());
   if (found == nullptr) return;
   const std::string record = found;
 
@@ -80,7 +72,7 @@ void TMainWindow::QBSetBook() {
   // The dialog ran a modal loop: the bookmark window may have closed meanwhile.
   if (s.SHOWBOOK == 0 || BookMark == nullptr || BookMark->BookSites == nullptr) return;
   if (BookMark->IsFull() || BookMark->BookList->AddString(tag + name) < 0) {
-    MessageBox(this, BookmarksFull, "Sorry!", MB_OK);
+    MessageBox(this, BookmarksFull, msgtext::Sorry, MB_OK);
     return;
   }
   BookMark->BookSites->Add(record.c_str(), static_cast<int>(limits::SiteRecordMax));
@@ -94,5 +86,5 @@ void TMainWindow::QBDeleBook() {
     return;
   }
   if (BookMark->BookList->DeleteString(index) < 0) return;
-  if (const char* record = recordAt(*BookMark->BookSites, index)) BookMark->BookSites->Delete(record);
+  if (const char* record = BookMark->BookSites->RecordAt(index)) BookMark->BookSites->Delete(record);
 }

@@ -1,14 +1,13 @@
 #include "bookmarks/TBookMark.h"
 
 #include "app/AppState.h"
+#include "app/MessageTexts.h"
 #include "app/TMainWindow.h"
 #include "app/word/WordList.h"
 #include "platform/Types.h"
 
 namespace {
 
-constexpr char CouldNotSaveText[] = "Couldn't save file";
-constexpr char SorryCaption[] = "Sorry!";
 constexpr int WindowX = 3, WindowY = 3, WindowW = 615, WindowH = 399;
 constexpr int ListW = 542, ListH = 381;
 // The list reaches this far below the client area, hiding its bottom border.
@@ -129,7 +128,7 @@ void TBookMark::CloseWindow() {
   AppState& s = app();
   // The user closing the window (or Exit) believes the bookmarks kept: say so when not.
   if (BookSites != nullptr && loaded_ && !saved_ && !save())
-    MessageBox(s.CALLWINDOW, CouldNotSaveText, SorryCaption, MB_OK);
+    MessageBox(s.CALLWINDOW, msgtext::CouldNotSave, msgtext::Sorry, MB_OK);
   s.SHOWBOOK = 0;
   updateFrameMenu();
   BookSites.reset();

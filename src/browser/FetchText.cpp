@@ -38,6 +38,12 @@ std::string_view spinnerText(int j) {
 
 int nextSpinnerStep(int j) { return (j + 1) & 3; }
 
+std::string_view TransferSpinner::step() {
+  const std::string_view text = spinnerText(j_);
+  j_ = nextSpinnerStep(j_);
+  return text;
+}
+
 std::string_view withoutLineEnd(std::string_view line) {
   if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);

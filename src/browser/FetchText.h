@@ -33,6 +33,18 @@ inline constexpr std::size_t CsoSeparatorDashes = 115;
 std::string_view spinnerText(int j);
 int nextSpinnerStep(int j);
 
+// The status-line spinner of a fetch or a transfer: one step per line or block received.
+class TransferSpinner {
+ public:
+  // The text before the first line or block.
+  static constexpr std::string_view Start = fetchtext::Receiving;
+  // Advances by one and returns the text to show.
+  std::string_view step();
+
+ private:
+  int j_ = 0;
+};
+
 // A text line as the line reader hands it out, without the CR that the server sent before
 // its LF: the view gets the line's own text and then one CR LF of ours.
 std::string_view withoutLineEnd(std::string_view line);

@@ -5,7 +5,9 @@
 #include <string_view>
 
 #include "app/AppState.h"
+#include "app/MessageTexts.h"
 #include "app/ReadySignal.h"
+#include "app/StatusLine.h"
 #include "app/TMainWindow.h"
 #include "app/word/WordList.h"
 #include "browser/FetchText.h"
@@ -26,15 +28,6 @@ constexpr int ListBoxW = 608, ListBoxH = 381;
 constexpr int ExtraHeight = 6;
 
 bool isDocument(signed char kind) { return kind == '0' || kind == '2'; }
-
-void setStatus(std::string_view text) {
-  if (TStatic* status = app().DESCSTATIC) status->SetText(std::string(text));
-}
-
-// A spinner step: the screen follows at most every few hundredths of a second.
-void setProgress(std::string_view text) {
-  if (TStatic* status = app().DESCSTATIC) status->ShowProgress(std::string(text));
-}
 
 }  // namespace
 
@@ -101,18 +94,17 @@ int TLBoxConnect::receive() {
   AppState& s = app();
   if (ListBox != nullptr) ListBox->SetFont(s.LF);
   if (FileBox != nullptr) FileBox->SetFont(s.LF);
-  setStatus(fetchtext::Receiving);
+  setStatus(TransferSpinner::Start);
 
   int k = 0;
-  int j = 0;
+  TransferSpinner spinner;
   int currentPerson = 0;
   bool buffull = false;
   if (kind_ == '1') ListBox->ClearList();
 
   std::string scratch;
   while (GETGOOD(scratch) != 0) {
-    setProgress(spinnerText(j));
-    j = nextSpinnerStep(j);
+    setProgress(spinner.step());
     if (kind_ == '1') {
       std::optional<MenuEntry> entry = parseMenuLine(scratch, s.GOPHT327);
       if (!entry) continue;
@@ -150,7 +142,7 @@ int TLBoxConnect::receive() {
     if (!finalFlush()) {
       // The overflow file went away during the fetch; the text it still lacks is not
       // dropped without a word.
-      MessageBox(FileBox, "Couldn't save file", "Sorry!", MB_OK);
+      MessageBox(FileBox, msgtext::CouldNotSave, msgtext::Sorry, MB_OK);
     }
   }
   return k;

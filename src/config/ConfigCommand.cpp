@@ -6,7 +6,5 @@
 // Runs the Configuration dialog modally, with the frame as its owner. Its result is not
 // needed: Save has already stored the settings when the dialog returns.
 void TMainWindow::QBConfig() {
-  auto dialog = std::make_unique<TDialogConfig>(this, "DIALOG_1");
-  if (TApplication* application = GetApplication()) application->ExecDialog(dialog.release());
-  else execDialog(std::move(dialog));
+  execDialog(std::make_unique<TDialogConfig>(this, "DIALOG_1"));
 }

@@ -1,6 +1,7 @@
 #include "config/TDialogConfig.h"
 
 #include "app/AppState.h"
+#include "app/MessageTexts.h"
 #include "app/SettingsFile.h"
 #include "platform/CheckBox.h"
 #include "platform/LineEdit.h"
@@ -61,7 +62,7 @@ void TDialogConfig::HandleButton1Msg() {
   // Every key is written, changed or not. The settings hold the new values for this run
   // even when the file could not take them.
   if (!writeSettings(settingsToWrite(s), s.CGDESC))
-    MessageBox(this, config::SaveFailed, config::SaveFailedCaption, MB_OK);
+    MessageBox(this, msgtext::CouldNotSave, msgtext::Sorry, MB_OK);
   releaseControls();
   CloseWindow(IDOK);
 }

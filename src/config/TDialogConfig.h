@@ -29,10 +29,6 @@ inline constexpr int CancelId = 160;
 inline constexpr int HostTextLen = 255;
 inline constexpr int PortTextLen = 6;
 inline constexpr int ProgramTextLen = 255;
-
-// The texts of a Save that could not be written.
-inline constexpr const char* SaveFailed = "Couldn't save file";
-inline constexpr const char* SaveFailedCaption = "Sorry!";
 }  // namespace config
 
 class TDialogConfig : public TDialog {

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "app/AppState.h"
+#include "app/MessageTexts.h"
 #include "app/TMainWindow.h"
 #include "browser/TLBoxConnect.h"
 #include "documents/Pagination.h"
@@ -19,8 +20,6 @@
 #include "platform/Printing.h"
 
 namespace {
-const char* const kCannotSave = "Couldn't save file";
-const char* const kSorry = "Sorry!";
 
 // The text view of the active window when it shows a document or CSO answer; null for a
 // menu, a notice, the bookmark window or no window at all, where the commands do nothing.
@@ -36,12 +35,6 @@ bool stillTarget(const TMainWindow& frame, const TFileEd* view) {
   return targetView(frame) == view;
 }
 
-int runDialog(TWindowsObject* owner, std::unique_ptr<TDialog> dialog) {
-  TApplication* application = owner->GetApplication();
-  return application != nullptr ? application->ExecDialog(dialog.release())
-                                : execDialog(std::move(dialog));
-}
-
 // Selects the next match of the search record from start (-1: the end of the selection),
 // or says that there is none.
 void findFrom(TMainWindow& frame, TFileEd& view, int start) {
@@ -50,7 +43,7 @@ void findFrom(TMainWindow& frame, TFileEd& view, int start) {
   // letters of other lengths ends.
   if (view.Search(start, search.SearchText, search.CaseSensitive != 0) >= 0) return;
   // The text is the user's own; it fills the message, never forms it.
-  MessageBox(&frame, "Search string '" + search.SearchText + "' not found", kSorry, MB_OK);
+  MessageBox(&frame, "Search string '" + search.SearchText + "' not found", msgtext::Sorry, MB_OK);
 }
 
 void printPages(TPrinterDC* dc, const std::vector<PrintPage>& pages) {
@@ -68,13 +61,13 @@ void TMainWindow::SaveAsFile() {
   std::string TempName;
   // The dialog starts in the working directory; should it be gone, it starts where we are.
   enterWorkingDirectory(app().GOPHWKDR);
-  if (runDialog(this, std::make_unique<TFileDialog>(this, TempName)) != IDOK || TempName.empty())
+  if (execDialog(std::make_unique<TFileDialog>(this, TempName)) != IDOK || TempName.empty())
     return;
   if (!stillTarget(*this, view)) return;
   // What the view holds goes out whole, however long its lines. A file cut short by a full
   // disk is reported like one that could not be made: the user must not trust it.
   if (writeViewText(view->text(), TempName) != ViewWrite::Written)
-    MessageBox(this, kCannotSave, kSorry, MB_OK);
+    MessageBox(this, msgtext::CouldNotSave, msgtext::Sorry, MB_OK);
 }
 
 void TMainWindow::QBPrintFile() {
@@ -144,8 +137,8 @@ void TMainWindow::QBFind() {
   // The dialog's parent is the document's window, so it opens over the text it searches.
   SearchRecord& search = app().SEARCHTEMP;
   TWindowsObject* window = view->Parent() != nullptr ? view->Parent() : this;
-  if (runDialog(window, std::make_unique<TSearchDialog>(window, search.SearchText,
-                                                         search.CaseSensitive)) != IDOK)
+  if (execDialog(std::make_unique<TSearchDialog>(window, search.SearchText, search.CaseSensitive)) !=
+      IDOK)
     return;
   if (!stillTarget(*this, view)) return;
   findFrom(*this, *view, 0);

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/AppState.h"
+#include "app/MessageTexts.h"
 #include "platform/Edit.h"
 #include "platform/Window.h"
 
@@ -32,7 +33,7 @@ void saveToOverflow(TEdit* view, std::string_view piece) {
   a.MEMSAVE.clear();
   a.MEMSAVE.shrink_to_fit();
   a.SAVEDS = 0;
-  MessageBox(view, "Couldn't save file", "Sorry!", MB_OK);
+  MessageBox(view, msgtext::CouldNotSave, msgtext::Sorry, MB_OK);
 }
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/AppState.h"
+#include "app/MessageTexts.h"
 #include "documents/ViewLines.h"
 #include "platform/Dialog.h"
 #include "platform/Environment.h"
@@ -16,16 +17,10 @@ constexpr unsigned long kViewStyles =
     WS_CHILD | WS_BORDER | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_NOHIDESEL;
 
 const char* const kTooLarge = "File too large to display completely. Save it to disk?";
-const char* const kCannotSave = "Couldn't save file";
-const char* const kSorry = "Sorry!";
 
 // The "File Save As" dialog, in the current directory; true with name set when confirmed.
 bool askFileName(TFileEd* view, std::string& name) {
-  auto dialog = std::make_unique<TFileDialog>(view, name);
-  TApplication* application = view->GetApplication();
-  const int answer = application != nullptr ? application->ExecDialog(dialog.release())
-                                            : execDialog(std::move(dialog));
-  return answer == IDOK && !name.empty();
+  return execDialog(std::make_unique<TFileDialog>(view, name)) == IDOK && !name.empty();
 }
 }  // namespace
 
@@ -58,7 +53,7 @@ void TFileEd::ENErrSpace() {
     case ViewWrite::WriteFailed:
       // A file without the view's text would be a document with a hole: the rest of the
       // document is not appended to it either.
-      MessageBox(this, kCannotSave, kSorry, MB_OK);
+      MessageBox(this, msgtext::CouldNotSave, msgtext::Sorry, MB_OK);
       break;
   }
 }

@@ -101,6 +101,31 @@ TEST(WordList, WalkReturnsEntriesInAddOrderThenStaysNull) {
   EXPECT_EQ(at(list, 3), nullptr) << "position beyond the last entry";
 }
 
+TEST(WordList, RecordAtFindsTheRecordOfAListPosition) {
+  WordList list;
+  for (const char* w : {"a", "b", "c"}) list.Add(w, 10);
+  list.AtBottom();
+  char* second = list.NextWord();
+  list.Delete(second);  // the positions close up, as after a deleted bookmark
+  struct Case {
+    const char* name;
+    int index;
+    const char* record;  // null: no record at that position
+  };
+  const Case cases[] = {
+      {"the bottom", 0, "a"}, {"after a deleted one", 1, "c"}, {"past the top", 2, nullptr},
+      {"nothing selected", -1, nullptr}};
+  for (const Case& c : cases) {
+    const char* got = list.RecordAt(c.index);
+    if (c.record == nullptr) {
+      EXPECT_EQ(got, nullptr) << c.name;
+    } else {
+      ASSERT_NE(got, nullptr) << c.name;
+      EXPECT_STREQ(got, c.record) << c.name;
+    }
+  }
+}
+
 TEST(WordList, AddDoesNotMoveTheCursor) {
   WordList list;
   list.Add("a", 300);

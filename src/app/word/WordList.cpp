@@ -120,3 +120,10 @@ char* WordList::NextWord() {
   Current = Current->Next;
   return Current ? Current->WordPtr : nullptr;
 }
+
+char* WordList::RecordAt(int index) {
+  if (index < 0) return nullptr;
+  char* record = AtBottom();
+  for (int i = 0; i < index && record != nullptr; ++i) record = NextWord();
+  return record;
+}

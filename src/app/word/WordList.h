@@ -33,6 +33,9 @@ class WordList {
   int IsTop(const char* w) const;
   char* AtBottom();
   char* NextWord();
+  // The record of list entry index: AtBottom() and index NextWord() steps, leaving Current
+  // there. Null when the list is shorter or index is negative.
+  char* RecordAt(int index);
 
   WordNode* Bottom = nullptr;
   WordNode* Top = nullptr;

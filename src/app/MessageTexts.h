@@ -1,0 +1,9 @@
+#pragma once
+// Message-box texts that several commands show, so each reads the same wherever it appears.
+
+namespace msgtext {
+// The caption of every box that tells of a failure.
+inline constexpr const char* Sorry = "Sorry!";
+// A file the user asked for, or the overflow of a document, could not be written.
+inline constexpr const char* CouldNotSave = "Couldn't save file";
+}  // namespace msgtext
