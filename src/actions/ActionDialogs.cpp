@@ -3,7 +3,8 @@
 #include <memory>
 
 #include "app/TMainWindow.h"
-#include "platform/Window.h"
+#include "platform/windows/MDIFrame.h"
+#include "platform/windows/Application.h"
 
 namespace {
 // Runs the dialog through the application object as the program does; tests that run the

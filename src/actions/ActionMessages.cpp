@@ -1,7 +1,9 @@
 #include "actions/ActionMessages.h"
 
 #include "app/AppState.h"
-#include "platform/Window.h"
+#include "platform/windows/WindowsObject.h"
+#include "platform/dialogs/MessageBox.h"
+#include "platform/controls/Static.h"
 
 void setStatus(std::string_view text) {
   if (app().DESCSTATIC) app().DESCSTATIC->SetText(std::string(text));

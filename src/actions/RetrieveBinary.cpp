@@ -10,8 +10,9 @@
 #include "app/AppState.h"
 #include "app/TMainWindow.h"
 #include "net/goph.h"
-#include "platform/Types.h"
-#include "platform/Window.h"
+#include "platform/system/Types.h"
+#include "platform/windows/MDIFrame.h"
+#include "platform/dialogs/MessageBox.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "app/AppState.h"
 #include "app/TMainWindow.h"
 #include "net/goph.h"
-#include "platform/Environment.h"
-#include "platform/Process.h"
-#include "platform/Window.h"
+#include "platform/system/Environment.h"
+#include "platform/system/Process.h"
+#include "platform/windows/MDIFrame.h"
 
 namespace {
 

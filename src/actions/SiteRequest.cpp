@@ -2,7 +2,7 @@
 
 #include "app/AppState.h"
 #include "net/ItemTypes.h"
-#include "platform/TextCut.h"
+#include "platform/system/TextCut.h"
 
 namespace {
 

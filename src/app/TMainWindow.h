@@ -8,7 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Window.h"
+#include "platform/windows/Window.h"
+#include "platform/controls/ListBox.h"
+#include "platform/windows/MDIFrame.h"
 
 class TBookMark;
 class TListBox;

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "net/ItemTypes.h"
-#include "platform/Profile.h"
-#include "platform/TextCut.h"
+#include "platform/system/Profile.h"
+#include "platform/system/TextCut.h"
 
 namespace bookmarks {
 

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "app/AppState.h"
-#include "platform/Edit.h"
-#include "platform/Window.h"
+#include "platform/controls/Edit.h"
+#include "platform/dialogs/MessageBox.h"
 
 namespace {
 constexpr std::string_view LineEnd = "\r\n";

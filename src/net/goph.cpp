@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "app/AppState.h"
-#include "platform/SocketLayer.h"
-#include "platform/Window.h"
+#include "platform/system/SocketLayer.h"
+#include "platform/dialogs/MessageBox.h"
 
 namespace {
 
