@@ -1,5 +1,8 @@
 #include "actions/ActionMessages.h"
 
+#include <cerrno>
+#include <string>
+
 #include "app/AppState.h"
 #include "platform/windows/WindowsObject.h"
 #include "platform/dialogs/MessageBox.h"
@@ -11,6 +14,12 @@ void setStatus(std::string_view text) {
 
 void setProgress(std::string_view text) {
   if (app().DESCSTATIC) app().DESCSTATIC->ShowProgress(std::string(text));
+}
+
+void reportReceiveError(int error) {
+  if (error == 0 || error == ECANCELED) return;
+  const std::string text = "Receive failed error: " + std::to_string(error) + "\n";
+  MessageBox(nullptr, text, "Data received failed", MB_OK);
 }
 
 void sorry(TWindowsObject& owner, const char* text) {

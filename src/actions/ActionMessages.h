@@ -17,5 +17,9 @@ void setStatus(std::string_view text);
 // The same for a spinner step: the screen follows at most every few hundredths of a second.
 void setProgress(std::string_view text);
 
+// The box for a transfer cut off by a receive error (the number GETIMG handed back); none when
+// there was no error or the user gave up, who knows why the transfer stopped.
+void reportReceiveError(int error);
+
 // An error box with the caption "Sorry!".
 void sorry(TWindowsObject& owner, const char* text);

@@ -45,12 +45,13 @@ void transfer(TMainWindow& frame) {
     setStatus("");
     return;
   }
-  bool failed = false;
-  while (GETIMG(out->file(), &failed)) setProgress(spinner.step());
+  int receiveError = 0;
+  while (GETIMG(out->file(), &receiveError)) setProgress(spinner.step());
+  reportReceiveError(receiveError);
   DOQUIT();
   setStatus("");
-  // GETIMG has reported a receive error itself; what arrived is not a file worth keeping.
-  if (failed) return;
+  // After a receive error what arrived is not a file worth keeping.
+  if (receiveError != 0) return;
   if (!out->commit()) {
     sorry(frame, actiontext::CouldNotSave);
     return;

@@ -52,8 +52,10 @@ void retrieveImage(TMainWindow& frame) {
     } else if (FilePtr f = createPrivateFile(*path); !f) {
       DOQUIT();
     } else {
-      // A receive error is reported by GETIMG; the viewer still gets what arrived.
-      while (GETIMG(f.get())) setProgress(spinner.step());
+      // A receive error is reported; the viewer still gets what arrived.
+      int receiveError = 0;
+      while (GETIMG(f.get(), &receiveError)) setProgress(spinner.step());
+      reportReceiveError(receiveError);
       s.DELEFILE = 1;
       // A full disk shows in a write or, with the last block, only in the close; the viewer
       // must not be shown a picture cut short without a word.
