@@ -21,7 +21,7 @@
 
 #include "FuzzCheck.h"
 #include "bookmarks/BookmarkStore.h"
-#include "platform/Profile.h"
+#include "platform/system/Profile.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "FuzzCheck.h"
-#include "platform/Process.h"
+#include "platform/system/Process.h"
 
 namespace {
 

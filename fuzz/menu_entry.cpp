@@ -11,8 +11,8 @@
 #include "app/AppState.h"
 #include "net/ItemTypes.h"
 #include "net/MenuEntry.h"
-#include "platform/ShownText.h"
-#include "platform/WindowSupport.h"
+#include "platform/windows/ShownText.h"
+#include "platform/windows/WindowSupport.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "FuzzCheck.h"
-#include "platform/Profile.h"
+#include "platform/system/Profile.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 
 #include "FuzzCheck.h"
 #include "app/AppState.h"
-#include "platform/Edit.h"
+#include "platform/controls/Edit.h"
 
 namespace {
 

@@ -3,7 +3,8 @@
 #include <memory>
 
 #include "app/TMainWindow.h"
-#include "platform/Window.h"
+#include "platform/windows/MDIFrame.h"
+#include "platform/windows/Application.h"
 
 int askForText(TMainWindow& frame, const std::string& caption, const std::string& prompt,
                std::string& text, int maxBytes, FieldTabs tabs) {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/Dialog.h"
+#include "platform/dialogs/Dialog.h"
 
 class TMainWindow;
 

@@ -10,7 +10,10 @@
 #include "app/TMainWindow.h"
 #include "app/word/WordList.h"
 #include "net/ItemTypes.h"
-#include "platform/Window.h"
+#include "platform/controls/ListBox.h"
+#include "platform/windows/MDIFrame.h"
+#include "platform/dialogs/MessageBox.h"
+#include "platform/windows/Cursor.h"
 
 namespace {
 // Entry texts are read whole; the title cut happens in titleFromEntry. (A bookmark's entry

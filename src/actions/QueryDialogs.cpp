@@ -4,7 +4,7 @@
 #include "actions/Queries.h"
 #include "app/AppState.h"
 #include "app/TMainWindow.h"
-#include "platform/Types.h"
+#include "platform/system/Types.h"
 
 namespace {
 // The most bytes the query field takes.

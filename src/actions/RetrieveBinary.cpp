@@ -11,8 +11,9 @@
 #include "app/MessageTexts.h"
 #include "app/TMainWindow.h"
 #include "net/goph.h"
-#include "platform/Types.h"
-#include "platform/Window.h"
+#include "platform/system/Types.h"
+#include "platform/windows/MDIFrame.h"
+#include "platform/dialogs/MessageBox.h"
 
 namespace {
 
@@ -45,12 +46,13 @@ void transfer(TMainWindow& frame) {
     setStatus("");
     return;
   }
-  bool failed = false;
-  while (GETIMG(out->file(), &failed)) setProgress(spinner.step());
+  int receiveError = 0;
+  while (GETIMG(out->file(), &receiveError)) setProgress(spinner.step());
+  reportReceiveError(receiveError);
   DOQUIT();
   setStatus("");
-  // GETIMG has reported a receive error itself; what arrived is not a file worth keeping.
-  if (failed) return;
+  // After a receive error what arrived is not a file worth keeping.
+  if (receiveError != 0) return;
   if (!out->commit()) {
     sorry(frame, msgtext::CouldNotSave);
     return;

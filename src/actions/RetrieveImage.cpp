@@ -11,9 +11,9 @@
 #include "app/MessageTexts.h"
 #include "app/TMainWindow.h"
 #include "net/goph.h"
-#include "platform/Environment.h"
-#include "platform/Process.h"
-#include "platform/Window.h"
+#include "platform/system/Environment.h"
+#include "platform/system/Process.h"
+#include "platform/windows/MDIFrame.h"
 
 namespace {
 
@@ -53,8 +53,10 @@ void retrieveImage(TMainWindow& frame) {
     } else if (FilePtr f = createPrivateFile(*path); !f) {
       DOQUIT();
     } else {
-      // A receive error is reported by GETIMG; the viewer still gets what arrived.
-      while (GETIMG(f.get())) setProgress(spinner.step());
+      // A receive error is reported; the viewer still gets what arrived.
+      int receiveError = 0;
+      while (GETIMG(f.get(), &receiveError)) setProgress(spinner.step());
+      reportReceiveError(receiveError);
       s.DELEFILE = 1;
       // A full disk shows in a write or, with the last block, only in the close; the viewer
       // must not be shown a picture cut short without a word.

@@ -3,7 +3,7 @@
 #include "app/AppState.h"
 #include "net/ItemTypes.h"
 #include "net/MenuEntry.h"
-#include "platform/TextCut.h"
+#include "platform/system/TextCut.h"
 
 namespace {
 

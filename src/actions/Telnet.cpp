@@ -1,7 +1,7 @@
 #include "actions/Telnet.h"
 
 #include "net/ItemTypes.h"
-#include "platform/Environment.h"
+#include "platform/system/Environment.h"
 
 namespace {
 bool isControl(char c) {

@@ -6,7 +6,8 @@
 #include <string>
 
 #include "net/GophState.h"
-#include "platform/Types.h"
+#include "platform/system/Types.h"
+#include "platform/windows/PlatformState.h"
 
 class TMainWindow;
 class TStatic;

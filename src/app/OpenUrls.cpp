@@ -5,7 +5,8 @@
 #include "app/TMainWindow.h"
 #include "app/MessageTexts.h"
 #include "net/GopherUrl.h"
-#include "platform/Window.h"
+#include "platform/windows/MDIFrame.h"
+#include "platform/dialogs/MessageBox.h"
 
 void TMainWindow::OpenPendingUrls() {
   // Taken one at a time from the front: a window's fetch runs the event loop, and the

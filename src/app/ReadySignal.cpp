@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/Window.h"
+#include "platform/windows/WindowsObject.h"
+#include "platform/windows/BlockingHook.h"
 
 void announceMenuShown(TWindowsObject& list, int entries) {
   const char* text = std::getenv(ReadyVariable);

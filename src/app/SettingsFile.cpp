@@ -1,7 +1,7 @@
 #include "app/SettingsFile.h"
 
 #include "app/AppState.h"
-#include "platform/Profile.h"
+#include "platform/system/Profile.h"
 
 using settings::HostSection;
 using settings::ImageSection;

@@ -6,8 +6,8 @@
 
 #include "app/AppState.h"
 #include "app/SettingsFile.h"
-#include "platform/Environment.h"
-#include "platform/Profile.h"
+#include "platform/system/Environment.h"
+#include "platform/system/Profile.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/AppState.h"
-#include "platform/Window.h"
+#include "platform/controls/Static.h"
 
 void setStatus(std::string_view text) {
   if (TStatic* status = app().DESCSTATIC) status->SetText(std::string(text));

@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/InstanceChannel.h"
-#include "platform/Window.h"
+#include "platform/windows/InstanceChannel.h"
+#include "platform/windows/MDIFrame.h"
+#include "platform/windows/Application.h"
 
 // Shown in the About box and by --version; the build takes it from the project's version, so
 // the program and its package never disagree.

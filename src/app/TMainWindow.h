@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "app/Commands.h"
-#include "platform/Window.h"
+#include "platform/controls/ListBox.h"
+#include "platform/windows/MDIFrame.h"
+#include "platform/windows/Window.h"
 
 class TBookMark;
 class TListBox;

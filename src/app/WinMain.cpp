@@ -8,7 +8,7 @@
 #include "app/CommandLine.h"
 #include "app/Startup.h"
 #include "app/TCMDLGApp.h"
-#include "platform/InstanceChannel.h"
+#include "platform/windows/InstanceChannel.h"
 
 int WinMain(int argc, char** argv) {
   CommandLine line = readCommandLine(argc, argv);

@@ -4,8 +4,8 @@
 
 #include "net/ItemTypes.h"
 #include "net/MenuEntry.h"
-#include "platform/Profile.h"
-#include "platform/TextCut.h"
+#include "platform/system/Profile.h"
+#include "platform/system/TextCut.h"
 
 namespace bookmarks {
 

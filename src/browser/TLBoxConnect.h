@@ -7,7 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Window.h"
+#include "platform/windows/WindowsObject.h"
+#include "platform/windows/Window.h"
+#include "platform/controls/Static.h"
+#include "platform/controls/ListBox.h"
 
 class TFileEd;
 class TListBox;

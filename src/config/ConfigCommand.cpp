@@ -2,6 +2,7 @@
 
 #include "app/TMainWindow.h"
 #include "config/TDialogConfig.h"
+#include "platform/windows/Application.h"
 
 // Runs the Configuration dialog modally, with the frame as its owner. Its result is not
 // needed: Save has already stored the settings when the dialog returns.

@@ -3,8 +3,10 @@
 #include "app/AppState.h"
 #include "app/MessageTexts.h"
 #include "app/SettingsFile.h"
-#include "platform/CheckBox.h"
-#include "platform/LineEdit.h"
+#include "platform/controls/CheckBox.h"
+#include "platform/controls/LineEdit.h"
+#include "platform/windows/WindowsObject.h"
+#include "platform/dialogs/MessageBox.h"
 
 namespace {
 // The settings' own sizes, counting a terminating NUL, as start-up reads them.

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/Dialog.h"
+#include "platform/dialogs/Dialog.h"
 
 class TCheckBox;
 class TLineEdit;

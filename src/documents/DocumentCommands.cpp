@@ -14,10 +14,13 @@
 #include "documents/Pagination.h"
 #include "documents/TFileEd.h"
 #include "documents/ViewLines.h"
-#include "platform/Dialog.h"
-#include "platform/Environment.h"
-#include "platform/FindDialog.h"
-#include "platform/Printing.h"
+#include "platform/dialogs/Dialog.h"
+#include "platform/system/Environment.h"
+#include "platform/dialogs/FindDialog.h"
+#include "platform/dialogs/Printing.h"
+#include "platform/windows/WindowsObject.h"
+#include "platform/windows/Application.h"
+#include "platform/dialogs/MessageBox.h"
 
 namespace {
 

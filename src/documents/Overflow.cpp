@@ -5,8 +5,8 @@
 
 #include "app/AppState.h"
 #include "app/MessageTexts.h"
-#include "platform/Edit.h"
-#include "platform/Window.h"
+#include "platform/controls/Edit.h"
+#include "platform/dialogs/MessageBox.h"
 
 namespace {
 constexpr std::string_view LineEnd = "\r\n";

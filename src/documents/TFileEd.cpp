@@ -6,9 +6,11 @@
 #include "app/AppState.h"
 #include "app/MessageTexts.h"
 #include "documents/ViewLines.h"
-#include "platform/Dialog.h"
-#include "platform/Environment.h"
-#include "platform/Window.h"
+#include "platform/dialogs/Dialog.h"
+#include "platform/system/Environment.h"
+#include "platform/windows/WindowsObject.h"
+#include "platform/windows/Application.h"
+#include "platform/dialogs/MessageBox.h"
 
 namespace {
 // Styles on top of a multi-line TEdit's: a child with a border and both scroll bars, and a

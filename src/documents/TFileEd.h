@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/Edit.h"
+#include "platform/controls/Edit.h"
 
 class TFileEd : public TEdit {
  public:

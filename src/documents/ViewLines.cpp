@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "platform/Edit.h"
+#include "platform/controls/Edit.h"
 
 namespace {
 struct FileCloser {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/SocketLayer.h"
+#include "platform/system/SocketLayer.h"
 
 namespace goph {
 inline constexpr std::size_t LinePiece = 300;  // the line reader hands out at most this much

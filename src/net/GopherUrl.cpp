@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "app/AppState.h"
-#include "platform/TextCut.h"
+#include "platform/system/TextCut.h"
 
 namespace {
 

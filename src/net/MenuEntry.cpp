@@ -1,6 +1,6 @@
 #include "net/MenuEntry.h"
 
-#include "platform/TextCut.h"
+#include "platform/system/TextCut.h"
 
 namespace {
 

@@ -5,8 +5,7 @@
 #include <cstring>
 
 #include "app/AppState.h"
-#include "platform/SocketLayer.h"
-#include "platform/Window.h"
+#include "platform/system/SocketLayer.h"
 
 namespace {
 
@@ -124,17 +123,12 @@ int GETGOOD(std::string& theString) {
   }
 }
 
-int GETIMG(std::FILE* f, bool* failed) {
+int GETIMG(std::FILE* f, int* receiveError) {
   GophState& g = state();
   if (g.Ibuf.size() < goph::BlockSize) g.Ibuf.resize(goph::BlockSize);
   g.ilen = sock::recvSome(g.SOCK, g.Ibuf.data(), g.Ibuf.size());
   if (g.ilen == sock::SOCKET_ERROR) {
-    if (failed != nullptr) *failed = true;
-    // The user who pressed Escape (or closed the frame) knows why the transfer stopped; an
-    // error number would only puzzle them.
-    if (WSAGetLastError() == ECANCELED) return 0;
-    const std::string mode = "Receive failed error: " + std::to_string(WSAGetLastError()) + "\n";
-    MessageBox(nullptr, mode, "Data received failed", MB_OK);
+    if (receiveError != nullptr) *receiveError = WSAGetLastError();
     return 0;
   }
   if (g.ilen == 0) return 0;
@@ -142,8 +136,6 @@ int GETIMG(std::FILE* f, bool* failed) {
   if (f != nullptr && std::fwrite(g.Ibuf.data(), static_cast<std::size_t>(g.ilen), 1, f) != 1) return 0;
   return 1;
 }
-
-int GETIMG(std::FILE* f) { return GETIMG(f, nullptr); }
 
 int DOQUIT() {
   GophState& g = state();

@@ -31,14 +31,11 @@ int DOOTHER(const std::string& inputLine);
 // a receive error is not handed out).
 int GETGOOD(std::string& theString);
 
-// One block of raw bytes written to f. Returns 0 at the end of the data or after a receive
-// error, which it reports in a message box ("Receive failed error: %d\n"), and when f refuses
-// the block, which it leaves to the caller to find with ferror.
-int GETIMG(std::FILE* f);
-
-// Like GETIMG, but reports whether the transfer ended on a receive error instead of the peer
-// closing: *failed is set to true then (and left alone otherwise).
-int GETIMG(std::FILE* f, bool* failed);
+// One block of raw bytes written to f. Returns 0 at the end of the data, after a receive
+// error and when f refuses the block (which it leaves to the caller to find with ferror).
+// A receive error sets *receiveError to its error number (ECANCELED when the user gave up),
+// which is left alone otherwise: the caller, who knows what the user was doing, reports it.
+int GETIMG(std::FILE* f, int* receiveError);
 
 // Closes the session; always 1.
 int DOQUIT();

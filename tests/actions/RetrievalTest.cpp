@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QCryptographicHash>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -126,6 +127,7 @@ TEST_F(Retrieval, ResetMidTransferKeepsExistingFileAndLeavesNoPartialOne) {
   for (const auto& seen : first.seen()) EXPECT_NE(seen.text, "Binary file retrieval complete!");
   ASSERT_EQ(first.seen().size(), 3u);
   EXPECT_EQ(first.seen()[2].caption, "Data received failed") << "the receive error is reported";
+  EXPECT_EQ(first.seen()[2].text, "Receive failed error: " + std::to_string(ECONNRESET) + "\n");
 
   modal::Answers second({modal::chooseFile(fresh), modal::press("OK")});
   openEntry("[B] Broken", record('9', "/broken.bin", item));

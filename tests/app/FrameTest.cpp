@@ -18,6 +18,12 @@
 #include "browser/FetchText.h"
 #include "support/Modal.h"
 #include "support/ScriptedServer.h"
+#include "platform/windows/WindowsObject.h"
+#include "platform/windows/Window.h"
+#include "platform/controls/Static.h"
+#include "platform/windows/Menu.h"
+#include "platform/windows/Application.h"
+#include "platform/windows/Cursor.h"
 
 namespace fs = std::filesystem;
 

@@ -17,6 +17,7 @@
 #include "support/Modal.h"
 #include "support/ScopedEnv.h"
 #include "support/ScriptedServer.h"
+#include "platform/windows/Window.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include "app/AppState.h"
 #include "app/Startup.h"
-#include "platform/ProfileUnprivileged.h"
+#include "platform/system/ProfileUnprivileged.h"
 #include "support/ScopedEnv.h"
 #include "support/Files.h"
 

@@ -16,6 +16,7 @@
 #include "support/Modal.h"
 #include "support/ScriptedServer.h"
 #include "support/ScopedEnv.h"
+#include "platform/windows/Window.h"
 
 namespace fs = std::filesystem;
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "bookmarks/BookmarkStore.h"
-#include "platform/Profile.h"
+#include "platform/system/Profile.h"
 #include "support/Files.h"
 
 namespace {

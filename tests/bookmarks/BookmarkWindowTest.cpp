@@ -13,11 +13,13 @@
 #include "app/MenuStates.h"
 #include "bookmarks/TBookMark.h"
 #include "browser/BrowserFixture.h"
-#include "platform/Profile.h"
+#include "platform/system/Profile.h"
 #include "support/Files.h"
 #include "support/Gophernicus.h"
 #include "support/Modal.h"
 #include "support/ScriptedServer.h"
+#include "platform/windows/WindowsObject.h"
+#include "platform/windows/Menu.h"
 
 namespace {
 

@@ -18,7 +18,9 @@
 #include "app/word/WordList.h"
 #include "browser/TLBoxConnect.h"
 #include "documents/TFileEd.h"
-#include "platform/Window.h"
+#include "platform/windows/WindowsObject.h"
+#include "platform/windows/Menu.h"
+#include "platform/windows/MDIFrame.h"
 
 class BrowserFixture : public ::testing::Test {
  protected:

@@ -15,6 +15,8 @@
 #include "support/Modal.h"
 #include "support/ScriptedServer.h"
 #include "support/Files.h"
+#include "platform/windows/WindowsObject.h"
+#include "platform/windows/Application.h"
 
 namespace fs = std::filesystem;
 

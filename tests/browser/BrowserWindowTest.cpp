@@ -7,6 +7,10 @@
 #include "browser/FetchText.h"
 #include "support/Gophernicus.h"
 #include "support/ScriptedServer.h"
+#include "platform/windows/WindowsObject.h"
+#include "platform/windows/Window.h"
+#include "platform/windows/Menu.h"
+#include "platform/windows/Cursor.h"
 
 namespace {
 

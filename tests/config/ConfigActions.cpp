@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "platform/Dialog.h"
+#include "platform/dialogs/Dialog.h"
 
 namespace configactions {
 

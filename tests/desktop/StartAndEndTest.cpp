@@ -36,7 +36,8 @@
 #include "bookmarks/TBookMark.h"
 #include "browser/FetchText.h"
 #include "browser/TLBoxConnect.h"
-#include "platform/Window.h"
+#include "platform/windows/Window.h"
+#include "platform/windows/MDIFrame.h"
 #include "support/ScriptedServer.h"
 #include "support/ScopedEnv.h"
 

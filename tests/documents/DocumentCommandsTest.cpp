@@ -23,6 +23,7 @@
 #include "support/Files.h"
 #include "support/Modal.h"
 #include "support/ScriptedServer.h"
+#include "platform/windows/WindowsObject.h"
 
 namespace {
 

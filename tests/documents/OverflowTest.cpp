@@ -10,7 +10,7 @@
 
 #include "app/AppState.h"
 #include "documents/Overflow.h"
-#include "platform/Edit.h"
+#include "platform/controls/Edit.h"
 #include "support/Files.h"
 #include "support/Modal.h"
 

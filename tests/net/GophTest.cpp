@@ -226,13 +226,13 @@ TEST_F(SessionTest, SilentServerTimesOut) {
   EXPECT_EQ(WSAGetLastError(), ETIMEDOUT);
   FILE* f = std::tmpfile();
   ASSERT_NE(f, nullptr);
-  bool failed = false;
+  int failed = 0;
   {
-    modal::Answers boxes({modal::press("OK")});
+    // The error goes back to the caller, who reports it; the session shows no box itself.
+    modal::Answers boxes({});
     EXPECT_EQ(GETIMG(f, &failed), 0);
-    EXPECT_TRUE(failed);
-    ASSERT_EQ(boxes.seen().size(), 1u);
-    EXPECT_EQ(boxes.seen()[0].text, "Receive failed error: " + std::to_string(ETIMEDOUT) + "\n");
+    EXPECT_EQ(failed, ETIMEDOUT);
+    EXPECT_TRUE(boxes.seen().empty());
   }
   std::fclose(f);
 }
@@ -267,7 +267,7 @@ TEST_F(SessionTest, BlockingHookRunsAndCancelsWhileDataStreamsWithoutPause) {
   ASSERT_EQ(DOOTHER("\r\n"), 1);
   FILE* f = std::tmpfile();
   ASSERT_NE(f, nullptr);
-  bool failed = false;
+  int failed = 0;
   modal::Answers boxes({modal::press("OK")});
   int blocks = 0;
   while (GETIMG(f, &failed) == 1) ++blocks;
@@ -420,7 +420,7 @@ TEST_F(SessionTest, BlockReaderWritesEveryByteWhateverTheSends) {
     ASSERT_EQ(DOOTHER("/bin\r\n"), 1);
     std::unique_ptr<FILE, int (*)(FILE*)> f(std::tmpfile(), &std::fclose);
     ASSERT_NE(f, nullptr);
-    bool failed = false;
+    int failed = 0;
     modal::Answers boxes({});
     int blocks = 0;
     while (blocks < 100'000 && GETIMG(f.get(), &failed) == 1) ++blocks;
@@ -444,11 +444,11 @@ TEST_F(SessionTest, BlockReaderCancelledByTheUserShowsNoErrorBox) {
   ASSERT_EQ(DOOTHER("/bin\r\n"), 1);
   app().sockets.blockingHook = [] { WSACancelBlockingCall(); };
   std::unique_ptr<FILE, int (*)(FILE*)> f(std::tmpfile(), &std::fclose);
-  bool failed = false;
+  int failed = 0;
   modal::Answers boxes({});
   EXPECT_EQ(GETIMG(f.get(), &failed), 0);
   DOQUIT();
-  EXPECT_TRUE(failed);
+  EXPECT_EQ(failed, ECANCELED);
   EXPECT_EQ(WSAGetLastError(), ECANCELED);
   EXPECT_TRUE(boxes.seen().empty());
 }
@@ -460,14 +460,12 @@ TEST_F(SessionTest, BlockReaderReportsResetAsReceiveError) {
   ASSERT_EQ(CONTACTQI(srv.host(), srv.portText()), 1);
   ASSERT_EQ(DOOTHER("/bin\r\n"), 1);
   std::unique_ptr<FILE, int (*)(FILE*)> f(std::tmpfile(), &std::fclose);
-  bool failed = false;
-  modal::Answers boxes({modal::press("OK")});
+  int failed = 0;
+  modal::Answers boxes({});
   int blocks = 0;
   while (blocks < 100'000 && GETIMG(f.get(), &failed) == 1) ++blocks;
-  EXPECT_TRUE(failed);
-  ASSERT_EQ(boxes.seen().size(), 1u);
-  EXPECT_EQ(boxes.seen()[0].caption, "Data received failed");
-  EXPECT_EQ(boxes.seen()[0].text, "Receive failed error: " + std::to_string(ECONNRESET) + "\n");
+  EXPECT_EQ(failed, ECONNRESET);
+  EXPECT_TRUE(boxes.seen().empty()) << "the caller reports the error";
   EXPECT_LE(std::ftell(f.get()), static_cast<long>(reply.size()));
 }
 

@@ -41,7 +41,9 @@ class RealServer : public SessionTest {
     std::unique_ptr<FILE, int (*)(FILE*)> f(std::tmpfile(), &std::fclose);
     modal::Answers boxes({});
     int blocks = 0;
-    while (blocks < 1'000'000 && GETIMG(f.get(), &failed) == 1) ++blocks;
+    int receiveError = 0;
+    while (blocks < 1'000'000 && GETIMG(f.get(), &receiveError) == 1) ++blocks;
+    failed = receiveError != 0;
     DOQUIT();
     EXPECT_TRUE(boxes.seen().empty());
     std::string bytes(static_cast<std::size_t>(std::ftell(f.get())), '\0');

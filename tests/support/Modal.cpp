@@ -13,7 +13,7 @@
 #include <QPointer>
 #include <QTest>
 
-#include "platform/FieldValidator.h"
+#include "platform/dialogs/FieldValidator.h"
 
 namespace modal {
 

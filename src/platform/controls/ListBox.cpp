@@ -1,0 +1,253 @@
+// A list box on a QListView with a model of our own: entries are kept as the raw bytes they
+// came with, and appended entries reach the view in batches, so a menu of 100,000 lines fills
+// in one model update instead of 100,000.
+
+#include <QAbstractListModel>
+#include <QKeyEvent>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTimer>
+#include <optional>
+
+#include "app/AppState.h"
+#include "platform/system/TextCut.h"
+#include "platform/windows/WindowsObject.h"
+#include "platform/controls/ListBox.h"
+#include "platform/windows/BlockingHook.h"
+#include "platform/windows/ShownText.h"
+#include "platform/windows/WindowSupport.h"
+
+namespace {
+
+class EntryModel : public QAbstractListModel {
+ public:
+  EntryModel(const std::vector<std::string>& entries, QObject* parent)
+      : QAbstractListModel(parent), entries_(entries), shown_(static_cast<int>(entries.size())) {}
+
+  int rowCount(const QModelIndex& parent) const override {
+    return parent.isValid() ? 0 : shown_;
+  }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (!index.isValid() || index.row() >= shown_) return {};
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+      return shownServerText(entries_[static_cast<std::size_t>(index.row())]);
+    return {};
+  }
+
+  // The entries vector grew: show the new ones.
+  void flush() {
+    const int total = static_cast<int>(entries_.size());
+    if (total <= shown_) return;
+    beginInsertRows(QModelIndex(), shown_, total - 1);
+    shown_ = total;
+    endInsertRows();
+  }
+  void removeEntry(int row, const std::function<void()>& erase) {
+    beginRemoveRows(QModelIndex(), row, row);
+    erase();
+    --shown_;
+    endRemoveRows();
+  }
+  void reset(const std::function<void()>& clear) {
+    beginResetModel();
+    clear();
+    shown_ = static_cast<int>(entries_.size());
+    endResetModel();
+  }
+
+ private:
+  const std::vector<std::string>& entries_;
+  int shown_;
+};
+
+// Double-click on an entry and Enter on the selected entry open it; nothing else does (a
+// style's single-click activation must not).
+class EntryView : public QListView {
+ public:
+  explicit EntryView(QWidget* parent) : QListView(parent) {}
+  std::function<void()> onOpen;
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    // The keypad's Enter comes with the keypad modifier; it opens the entry all the same.
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && mods == Qt::NoModifier &&
+        selectionModel() != nullptr && selectionModel()->hasSelection()) {
+      e->accept();
+      open();
+      return;
+    }
+    QListView::keyPressEvent(e);
+  }
+  // The row with the keyboard's highlight is the selected one: the view puts its cursor on
+  // the first row when it gets the focus, and Enter (or Set Bookmark) must take that row at
+  // once, not only after the user moved away and back.
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
+    QListView::currentChanged(current, previous);
+    if (current.isValid() && selectionModel() != nullptr && !selectionModel()->hasSelection())
+      selectionModel()->select(current, QItemSelectionModel::ClearAndSelect);
+  }
+  void mouseDoubleClickEvent(QMouseEvent* e) override {
+    const bool onEntry = indexAt(e->position().toPoint()).isValid();
+    QListView::mouseDoubleClickEvent(e);
+    if (onEntry) open();
+  }
+
+ private:
+  void open() {
+    auto handler = onOpen;  // the handler may destroy the list and this view's owner
+    if (handler) handler();
+  }
+};
+
+}  // namespace
+
+struct TListBox::Impl {
+  std::vector<std::string> entries;
+  QPointer<EntryView> view;
+  QPointer<EntryModel> model;
+  std::optional<LOGFONT> font;
+  int selected = -1;  // the selection while there is no view
+  bool flushPosted = false;
+  int repaintFlushId = 0;
+};
+
+TListBox::TListBox(TWindowsObject* parent, int id, int x, int y, int w, int h)
+    : TWindowsObject(parent), d_(std::make_unique<Impl>()) {
+  Attr.X = x;
+  Attr.Y = y;
+  Attr.W = w;
+  Attr.H = h;
+  Attr.Id = id;
+  Attr.Style = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL;
+}
+
+TListBox::~TListBox() {
+  if (d_->repaintFlushId != 0) unregisterRepaintFlush(d_->repaintFlushId);
+  // The model refers to our entries: the view and model go before them.
+  if (d_->view != nullptr) d_->view->onOpen = nullptr;
+  destroyWidget();
+  delete d_->model.data();
+}
+
+QWidget* TListBox::makeWidget(QWidget* parentWidget) {
+  auto* view = new EntryView(parentWidget);
+  auto* model = new EntryModel(d_->entries, view);
+  view->setModel(model);
+  view->setUniformItemSizes(true);
+  view->setSelectionMode(QAbstractItemView::SingleSelection);
+  view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  if ((Attr.Style & WS_BORDER) == 0) view->setFrameShape(QFrame::NoFrame);
+  if (d_->font) view->setFont(fixedFontFrom(*d_->font));
+  view->onOpen = [this] {
+    DispatchScope scope;
+    auto notify = onNotify;  // copied: the handler may delete this list box
+    if (notify) notify(LBN_DBLCLK);
+  };
+  d_->view = view;
+  d_->model = model;
+  if (d_->selected >= 0) {
+    const int sel = d_->selected;
+    d_->selected = -1;
+    SetSelIndex(sel);
+  }
+  d_->repaintFlushId = registerRepaintFlush([this] { Flush(); });
+  return view;
+}
+
+void TListBox::Flush() {
+  d_->flushPosted = false;
+  if (d_->model != nullptr) d_->model->flush();
+}
+
+int TListBox::AddString(const std::string& s) { return AddString(std::string(s)); }
+
+int TListBox::AddString(std::string&& s) {
+  if (static_cast<long long>(d_->entries.size()) >= app().platform.listBoxLimit) return LB_ERRSPACE;
+  d_->entries.push_back(std::move(s));
+  if (d_->view != nullptr && !d_->flushPosted) {
+    // Shown when the event loop (or the blocking hook) next runs, all added entries at once.
+    d_->flushPosted = true;
+    // Through the model, which goes with this object even while its view's deletion waits.
+    QPointer<EntryModel> model = d_->model;
+    bool* posted = &d_->flushPosted;
+    QTimer::singleShot(0, model.data(), [model, posted] {
+      if (model == nullptr) return;
+      *posted = false;
+      model->flush();
+    });
+  }
+  return static_cast<int>(d_->entries.size()) - 1;
+}
+
+void TListBox::ClearList() {
+  if (d_->model != nullptr) {
+    d_->model->reset([this] { d_->entries.clear(); });
+  } else {
+    d_->entries.clear();
+  }
+  d_->selected = -1;
+}
+
+int TListBox::GetCount() const { return static_cast<int>(d_->entries.size()); }
+
+int TListBox::GetSelIndex() const {
+  if (d_->view == nullptr) return d_->selected;
+  const QModelIndexList sel = d_->view->selectionModel()->selectedIndexes();
+  return sel.isEmpty() ? LB_ERR : sel.first().row();
+}
+
+int TListBox::SetSelIndex(int index) {
+  const bool valid = index >= 0 && index < GetCount();
+  if (d_->view == nullptr) {
+    d_->selected = valid ? index : -1;
+    return valid ? index : LB_ERR;
+  }
+  Flush();
+  if (!valid) {
+    d_->view->selectionModel()->clearSelection();
+    return LB_ERR;
+  }
+  const QModelIndex mi = d_->model->index(index, 0);
+  d_->view->selectionModel()->setCurrentIndex(mi, QItemSelectionModel::ClearAndSelect);
+  d_->view->scrollTo(mi);
+  return index;
+}
+
+int TListBox::GetSelString(std::string& out, int maxChars) const {
+  const int index = GetSelIndex();
+  if (index < 0 || index >= GetCount()) return LB_ERR;
+  const std::string& s = d_->entries[static_cast<std::size_t>(index)];
+  const std::size_t room = maxChars > 0 ? static_cast<std::size_t>(maxChars - 1) : 0;
+  // Never half a letter: the text is proposed as a name and shown again.
+  out = s.substr(0, utf8CutPoint(s, room));
+  return static_cast<int>(out.size());
+}
+
+int TListBox::GetString(std::string& out, int index) const {
+  if (index < 0 || index >= GetCount()) return LB_ERR;
+  out = d_->entries[static_cast<std::size_t>(index)];
+  return static_cast<int>(out.size());
+}
+
+int TListBox::DeleteString(int index) {
+  if (index < 0 || index >= GetCount()) return LB_ERR;
+  auto erase = [this, index] { d_->entries.erase(d_->entries.begin() + index); };
+  if (d_->model != nullptr) {
+    Flush();
+    d_->model->removeEntry(index, erase);
+  } else {
+    erase();
+    if (d_->selected == index) d_->selected = -1;
+    else if (d_->selected > index) --d_->selected;
+  }
+  return GetCount();
+}
+
+void TListBox::SetFont(const LOGFONT& lf) {
+  d_->font = lf;
+  if (d_->view != nullptr) d_->view->setFont(fixedFontFrom(lf));
+}

@@ -1,0 +1,41 @@
+#pragma once
+// A list of text entries; the menu windows show their entries in one.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/windows/WindowsObject.h"
+
+class TListBox : public TWindowsObject {
+ public:
+  TListBox(TWindowsObject* parent, int id, int x, int y, int w, int h);
+  ~TListBox() override;
+
+  // Appends (the list does not sort); a negative result once the entry limit is reached.
+  int AddString(const std::string& s);
+  int AddString(std::string&& s);  // the same, taking the text over
+  void ClearList();
+  // The selected entry's text, cut to maxChars - 1 bytes on a character boundary; -1 when
+  // nothing is selected.
+  int GetSelString(std::string& out, int maxChars) const;
+  int GetSelIndex() const;
+  int SetSelIndex(int index);
+  int GetCount() const;
+  int GetString(std::string& out, int index) const;
+  int DeleteString(int index);
+  void SetFont(const LOGFONT& lf);
+  // Hands entries added since the last flush to the view now. Reading operations never need
+  // it; the event loop and the blocking hook flush by themselves.
+  void Flush();
+
+  // Called with LBN_DBLCLK on a double-click or Enter on the selected entry.
+  std::function<void(int notifyCode)> onNotify;
+
+ protected:
+  QWidget* makeWidget(QWidget* parentWidget) override;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> d_;
+};

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <string>
+
+class TWindowsObject;
+
+// Message boxes. owner may be null. Returns IDOK, IDYES or IDNO.
+int MessageBox(TWindowsObject* owner, const std::string& text, const std::string& caption,
+               unsigned style);

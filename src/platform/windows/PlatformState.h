@@ -1,0 +1,51 @@
+#pragma once
+// State of the window half of the platform layer: limits, the cursor, the quit message, the
+// running application and the work put off until the window handlers have returned.
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "platform/system/Types.h"
+
+class TApplication;
+class QEventLoop;
+
+// Entries a list box takes before AddString fails: far more than any menu a person reads,
+// yet few enough that a server sending entries without end cannot make a full list and its
+// site records (up to 300 bytes each) take more than some 60 MB.
+inline constexpr int DefaultListBoxLimit = 150'000;
+// Characters (bytes, a line end counting two) a text view holds before it is out of room.
+inline constexpr std::size_t DefaultEditCapacity = 8u * 1024u * 1024u;
+
+// State of the window half of the platform layer.
+struct PlatformState {
+  // Limit of entries a list box accepts before AddString fails; tests lower it.
+  int listBoxLimit = DefaultListBoxLimit;
+  // Characters a text view holds before it signals that it is out of room; tests lower it.
+  std::size_t editCapacity = DefaultEditCapacity;
+  // The cursor currently set with SetCursor.
+  HCURSOR currentCursor = nullptr;
+  // Set by PostQuitMessage; the message loop ends with quitCode.
+  bool quitPosted = false;
+  int quitCode = 0;
+  // The application object and its running message loop, when there are any.
+  TApplication* application = nullptr;
+  QEventLoop* mainLoop = nullptr;
+
+  // How many of our window handlers are running (nested): a window closed by one of them is
+  // only destroyed once they have all returned, so no handler runs on a destroyed object.
+  int dispatchDepth = 0;
+  // Window objects closed while a handler ran, destroyed once the handlers have returned.
+  std::vector<std::shared_ptr<void>> pendingDeletes;
+  // Work put off until no handler runs and no socket call waits (a close of the frame).
+  std::vector<std::function<void()>> afterUnwind;
+  bool unwindPosted = false;
+
+  // Views with batched text register here; the blocking hook calls each before it repaints,
+  // so a long transfer shows its progress. Keyed by the id registerRepaintFlush returned.
+  std::vector<std::pair<int, std::function<void()>>> repaintFlushes;
+  int nextRepaintFlushId = 1;
+};

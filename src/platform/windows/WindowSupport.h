@@ -1,0 +1,48 @@
+#pragma once
+// Helpers shared by the window classes of the platform layer; not for the program's own code.
+
+#include <QDialog>
+#include <QEvent>
+#include <QFont>
+#include <QIcon>
+#include <QString>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/system/Types.h"
+
+// Marks that one of our window handlers runs. Windows destroyed meanwhile are deleted, and
+// work put off with runWhenUnwound is done, once the outermost handler has returned.
+class DispatchScope {
+ public:
+  DispatchScope();
+  ~DispatchScope();
+  DispatchScope(const DispatchScope&) = delete;
+  DispatchScope& operator=(const DispatchScope&) = delete;
+};
+
+// True while a handler runs or a socket call waits: nothing may be destroyed now.
+bool handlersRunning();
+// Runs f once no handler runs and no socket call waits (at once when that holds already and
+// no event loop is needed).
+void runWhenUnwound(std::function<void()> f);
+// Asks the event loop to run the deferred work soon.
+void scheduleUnwind();
+
+// Calls handler for the events of one type that target receives; its result says whether
+// the event was consumed. The hook is a child of target; delete it to stop earlier.
+QObject* hookEvent(QObject* target, QEvent::Type type, std::function<bool(QEvent*)> handler);
+
+// Text from a server or a file: UTF-8 where it is valid UTF-8, otherwise Latin-1.
+QString decodeServerText(std::string_view bytes);
+
+// Runs a modal loop and then gives the keyboard back to the window that was active before
+// it, so F3 and other keys reach the frame again without a click.
+int execModal(QDialog& dialog);
+// A fixed-pitch font from a LOGFONT: its face where installed, else the system's monospace font.
+QFont fixedFontFrom(const LOGFONT& lf);
+// The icon resource of that name, drawn by hand when its picture cannot be loaded.
+QIcon iconResource(std::string_view name);
+// afterNextPaint for a widget of the platform layer, also one not yet attached to its object.
+void afterNextPaint(QWidget* target, std::function<void()> then);

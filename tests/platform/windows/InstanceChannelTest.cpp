@@ -1,0 +1,333 @@
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/system/ProfileUnprivileged.h"
+#include "platform/windows/InstanceChannel.h"
+#include "support/ScopedEnv.h"
+
+namespace {
+
+// A runtime directory of our own, with the display variables of the case.
+class Session {
+ public:
+  Session(std::optional<std::string> platform, std::optional<std::string> display,
+          std::optional<std::string> wayland = std::nullopt)
+      : runtime_("XDG_RUNTIME_DIR", dir_.path().toStdString()),
+        platform_("QT_QPA_PLATFORM", std::move(platform)),
+        display_("DISPLAY", std::move(display)),
+        wayland_("WAYLAND_DISPLAY", std::move(wayland)) {
+    ::chmod(runtime().c_str(), 0700);
+  }
+  std::string runtime() const { return dir_.path().toStdString(); }
+  std::string folder() const { return runtime() + "/skein"; }
+
+ private:
+  QTemporaryDir dir_;
+  ScopedEnv runtime_;
+  ScopedEnv platform_;
+  ScopedEnv display_;
+  ScopedEnv wayland_;
+};
+
+mode_t modeOf(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+bool isSocket(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+// A socket file with nobody behind it, as a crashed program leaves it.
+void leaveStaleSocket(const std::string& path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::memcpy(addr.sun_path, path.data(), path.size());
+  ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+  ::close(fd);
+}
+
+// Hands addresses over from another thread while this one runs the event loop, as a later
+// start does from its own process; returns what the server received.
+std::vector<std::string> handOverAndReceive(instance::Server& server, const std::string& path,
+                                            const std::vector<std::string>& addresses, bool& confirmed) {
+  std::vector<std::string> got;
+  QEventLoop loop;
+  EXPECT_TRUE(server.listen(path, [&](std::vector<std::string> batch) {
+    got = std::move(batch);
+    loop.quit();
+  }));
+  std::atomic<bool> result{false};
+  std::thread later([&] { result = instance::handOver(path, addresses); });
+  loop.exec();
+  later.join();
+  confirmed = result;
+  return got;
+}
+
+TEST(InstanceChannel, SocketPathIsPerDisplayAndOnlyWhereThereIsADesktop) {
+  const struct {
+    const char* name;
+    std::optional<std::string> platform;
+    std::optional<std::string> display;
+    std::optional<std::string> wayland;
+    std::string socket;  // under the runtime folder; empty: no socket
+  } cases[] = {
+      {"X display", std::nullopt, ":7", std::nullopt, "x11-:7.socket"},
+      {"screen number is the same display", "xcb", ":7.0", std::nullopt, "x11-:7.socket"},
+      {"remote display", "xcb", "localhost:10.0", std::nullopt, "x11-localhost:10.socket"},
+      {"odd characters in the name", "xcb", "unix/ho st:3", std::nullopt, "x11-unix_ho_st:3.socket"},
+      {"Wayland", std::nullopt, ":0", "wayland-1", "wayland-wayland-1.socket"},
+      {"X forced under Wayland", "xcb", ":0", "wayland-1", "x11-:0.socket"},
+      {"offscreen program has no desktop", "offscreen", ":7", std::nullopt, ""},
+      {"no display", std::nullopt, std::nullopt, std::nullopt, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session session(c.platform, c.display, c.wayland);
+    const std::string path = instance::socketPath();
+    if (c.socket.empty()) {
+      EXPECT_EQ(path, "");
+      continue;
+    }
+    EXPECT_EQ(path, session.folder() + "/" + c.socket);
+    EXPECT_EQ(modeOf(session.folder()), 0700u);
+  }
+}
+
+TEST(InstanceChannel, NoSocketWhereOthersCouldReachIt) {
+  {
+    SCOPED_TRACE("no runtime directory");
+    Session session("xcb", ":7");
+    ScopedEnv none("XDG_RUNTIME_DIR", std::nullopt);
+    EXPECT_EQ(instance::socketPath(), "");
+  }
+  {
+    SCOPED_TRACE("relative runtime directory");
+    Session session("xcb", ":7");
+    ScopedEnv relative("XDG_RUNTIME_DIR", "run/user");
+    EXPECT_EQ(instance::socketPath(), "");
+  }
+  {
+    SCOPED_TRACE("our folder left open to others is closed again");
+    Session session("xcb", ":7");
+    ASSERT_EQ(::mkdir(session.folder().c_str(), 0777), 0);
+    ::chmod(session.folder().c_str(), 0777);
+    EXPECT_EQ(instance::socketPath(), session.folder() + "/x11-:7.socket");
+    EXPECT_EQ(modeOf(session.folder()), 0700u);
+  }
+  {
+    SCOPED_TRACE("the folder is a symbolic link");
+    Session session("xcb", ":7");
+    QTemporaryDir elsewhere;
+    ASSERT_EQ(::symlink(elsewhere.path().toStdString().c_str(), session.folder().c_str()), 0);
+    EXPECT_EQ(instance::socketPath(), "");
+  }
+  if (::geteuid() == 0) {
+    SCOPED_TRACE("the folder belongs to someone else");
+    Session session("xcb", ":7");
+    ASSERT_EQ(::mkdir(session.folder().c_str(), 0700), 0);
+    ASSERT_TRUE(unprivileged::giveToRunner(session.folder()));
+    EXPECT_EQ(instance::socketPath(), "");
+  }
+}
+
+TEST(InstanceChannel, AddressesReachTheRunningProgramInOrder) {
+  Session session("xcb", ":7");
+  const std::string path = instance::socketPath();
+  ASSERT_FALSE(path.empty());
+  {
+    instance::Server server;
+    bool confirmed = false;
+    const std::vector<std::string> sent{"gopher://b/", "", "gopher://a/1/x%09y", "-not-an-option"};
+    EXPECT_EQ(handOverAndReceive(server, path, sent, confirmed), sent);
+    EXPECT_TRUE(confirmed);
+  }
+  EXPECT_FALSE(isSocket(path)) << "a program that ends takes its socket along";
+}
+
+TEST(InstanceChannel, AStaleSocketIsReplaced) {
+  Session session("xcb", ":7");
+  const std::string path = instance::socketPath();
+  ASSERT_FALSE(path.empty());
+  leaveStaleSocket(path);
+  ASSERT_TRUE(isSocket(path));
+  EXPECT_FALSE(instance::handOver(path, {"gopher://h/"})) << "nobody answers a stale socket";
+  instance::Server server;
+  bool confirmed = false;
+  EXPECT_EQ(handOverAndReceive(server, path, {"gopher://h/"}, confirmed), std::vector<std::string>{"gopher://h/"});
+  EXPECT_TRUE(confirmed);
+}
+
+TEST(InstanceChannel, ASocketThatAnswersIsLeftToItsProgram) {
+  Session session("xcb", ":7");
+  const std::string path = instance::socketPath();
+  ASSERT_FALSE(path.empty());
+  instance::Server first;
+  ASSERT_TRUE(first.listen(path, [](std::vector<std::string>) {}));
+  // The first server answers from the event loop, so the second listens from another thread.
+  std::atomic<bool> secondListened{true};
+  QEventLoop loop;
+  std::thread second([&] {
+    instance::Server other;
+    secondListened = other.listen(path, [](std::vector<std::string>) {});
+    QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
+  });
+  loop.exec();
+  second.join();
+  EXPECT_FALSE(secondListened);
+  EXPECT_TRUE(isSocket(path)) << "the running program keeps its socket";
+}
+
+TEST(InstanceChannel, AProgramOnItsWayOutRefusesAddressesButStillAnswers) {
+  Session session("xcb", ":7");
+  const std::string path = instance::socketPath();
+  ASSERT_FALSE(path.empty());
+  instance::Server server;
+  ASSERT_TRUE(server.listen(
+      path, [](std::vector<std::string>) { ADD_FAILURE() << "a refused batch was received"; },
+      [] { return false; }));
+  std::atomic<bool> handed{true};
+  std::atomic<bool> alive{false};
+  QEventLoop loop;
+  std::thread later([&] {
+    handed = instance::handOver(path, {"gopher://h/"});
+    alive = instance::handOver(path, {});
+    QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
+  });
+  loop.exec();
+  later.join();
+  EXPECT_FALSE(handed) << "the later start runs a program of its own";
+  EXPECT_TRUE(alive) << "and does not take this one's socket for a stale one";
+}
+
+// Something of ours listens at the socket but does not confirm the batch as the program does:
+// the later start must not take its addresses for delivered.
+TEST(InstanceChannel, OnlyAConfirmedBatchCountsAsHandedOver) {
+  const struct {
+    const char* name;
+    std::string reply;  // written once the whole batch is in; then the peer closes
+  } cases[] = {
+      {"closes without a word", ""},
+      {"answers something else", "no\n"},
+      {"answers half the confirmation", "ok"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session session("xcb", ":7");
+    const std::string path = instance::socketPath();
+    ASSERT_FALSE(path.empty());
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path.data(), path.size());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    std::string received;
+    std::thread peer([&] {
+      const int fd = ::accept(listener, nullptr, nullptr);
+      if (fd < 0) return;
+      char buf[256];
+      // The batch ends with an empty item: two NULs in a row.
+      while (received.size() < 2 || received.substr(received.size() - 2) != std::string(2, '\0')) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n <= 0) break;
+        received.append(buf, static_cast<std::size_t>(n));
+      }
+      if (!c.reply.empty()) (void)::write(fd, c.reply.data(), c.reply.size());
+      ::close(fd);
+    });
+    EXPECT_FALSE(instance::handOver(path, {"gopher://h/"}));
+    peer.join();
+    ::close(listener);
+    EXPECT_EQ(received, std::string("Agopher://h/\0\0", 14)) << "the batch was sent whole";
+  }
+}
+
+TEST(InstanceChannel, StartsOnOneDisplayTakeTurns) {
+  Session session("xcb", ":7");
+  const std::string path = instance::socketPath();
+  ASSERT_FALSE(path.empty());
+  auto first = std::make_unique<instance::StartTurn>(path);
+  ASSERT_TRUE(first->held());
+  EXPECT_EQ(modeOf(path + ".lock"), 0600u);
+  {
+    SCOPED_TRACE("another display does not wait");
+    Session elsewhere("xcb", ":8");
+    instance::StartTurn other(instance::socketPath());
+    EXPECT_TRUE(other.held());
+  }
+  EXPECT_FALSE(instance::StartTurn("").held()) << "no place for a socket, no turn";
+
+  std::atomic<bool> firstDone{false};
+  std::atomic<bool> secondHeld{false};
+  std::atomic<bool> waitedForFirst{false};
+  std::thread second([&] {
+    instance::StartTurn turn(path);
+    secondHeld = turn.held();
+    waitedForFirst = firstDone.load();
+  });
+  // The second start waits while the first holds the turn.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(secondHeld);
+  firstDone = true;
+  first.reset();
+  second.join();
+  EXPECT_TRUE(secondHeld);
+  EXPECT_TRUE(waitedForFirst);
+}
+
+TEST(InstanceChannel, NothingIsHandedWhereNoProgramListens) {
+  Session session("xcb", ":7");
+  const std::string path = instance::socketPath();
+  ASSERT_FALSE(path.empty());
+  EXPECT_FALSE(instance::handOver(path, {"gopher://h/"})) << "no socket";
+  EXPECT_FALSE(instance::handOver("", {"gopher://h/"})) << "no place for one";
+  {
+    std::ofstream(path) << "not a socket";
+  }
+  EXPECT_FALSE(instance::handOver(path, {"gopher://h/"})) << "a plain file";
+}
+
+TEST(InstanceChannel, AnotherUserCannotReachTheProgram) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs a second user";
+  Session session("xcb", ":7");
+  const std::string path = instance::socketPath();
+  ASSERT_FALSE(path.empty());
+  instance::Server server;
+  ASSERT_TRUE(server.listen(path, [](std::vector<std::string>) { ADD_FAILURE() << "received"; }));
+  // The folder keeps them out before any byte is sent; their own start finds no place for a
+  // socket in our runtime directory and so runs a program of its own.
+  EXPECT_TRUE(unprivileged::run([&] {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path.data(), path.size());
+    const bool connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
+    const int error = errno;
+    ::close(fd);
+    if (connected || error != EACCES) std::fprintf(stderr, "another user's connect: %s\n", std::strerror(error));
+    return !connected && error == EACCES && instance::socketPath().empty();
+  }));
+}
+
+}  // namespace
