@@ -20,7 +20,7 @@ std::optional<DownloadFile> DownloadFile::create(const std::string& finalPath) {
   if (::stat(finalPath.c_str(), &existing) == 0 &&
       (!S_ISREG(existing.st_mode) || ::access(finalPath.c_str(), W_OK) != 0))
     return std::nullopt;
-  const std::string dir = directoryOf(finalPath);
+  const std::string dir = parentDirectory(finalPath);
   std::random_device rd;
   for (int attempt = 0; attempt < CreateAttempts; ++attempt) {
     char suffix[32];

@@ -31,10 +31,3 @@ FilePtr createPrivateFile(const std::string& path) {
   }
   return FilePtr(f);
 }
-
-std::string directoryOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}

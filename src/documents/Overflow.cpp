@@ -7,13 +7,10 @@
 #include "app/MessageTexts.h"
 #include "platform/controls/Edit.h"
 #include "platform/dialogs/MessageBox.h"
+#include "platform/system/Files.h"
 
 namespace {
 constexpr std::string_view LineEnd = "\r\n";
-
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 // The file is opened and closed once per piece of a little more than MemSaveFlush bytes
 // rather than once per line. Text that cannot be appended waits in MEMSAVE for the next try:
@@ -38,7 +35,7 @@ void saveToOverflow(TEdit* view, std::string_view piece) {
 }  // namespace
 
 bool appendToFile(const std::string& path, std::string_view text) {
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "ab"));
+  FilePtr file(std::fopen(path.c_str(), "ab"));
   if (!file) return false;
   bool ok = text.empty() || std::fwrite(text.data(), 1, text.size(), file.get()) == text.size();
   if (std::fclose(file.release()) != 0) ok = false;

@@ -4,12 +4,7 @@
 #include <memory>
 
 #include "platform/controls/Edit.h"
-
-namespace {
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-}  // namespace
+#include "platform/system/Files.h"
 
 std::vector<std::string> viewLines(const TEdit& view) {
   std::vector<std::string> lines;
@@ -21,7 +16,7 @@ std::vector<std::string> viewLines(const TEdit& view) {
 
 ViewWrite writeViewText(std::string_view text, const std::string& path) {
   // Binary mode: the lines are the server's bytes and already end in CR LF as we write them.
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
+  FilePtr file(std::fopen(path.c_str(), "wb"));
   if (!file) return ViewWrite::NotCreated;
   // Only a last line with text in it lacks its line end.
   const bool lastLineEnded = text.empty() || text.back() == '\n';

@@ -35,7 +35,7 @@ TEST_F(FilesTest, DownloadReplacesChosenFileOnlyWhenCommitted) {
     auto dl = DownloadFile::create(chosen);
     ASSERT_TRUE(dl.has_value());
     std::fputs("partial", dl->file());
-    EXPECT_EQ(directoryOf(dl->temporaryPath()), dir.path().toStdString());
+    EXPECT_EQ(parentDirectory(dl->temporaryPath()), dir.path().toStdString());
     // Leaving without commit is a failed transfer.
   }
   EXPECT_EQ(readFile(chosen), "old contents");

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "platform/system/Environment.h"
+#include "platform/system/Files.h"
 
 namespace {
 
@@ -160,13 +161,6 @@ bool writeAll(int fd, std::string_view data) {
     data.remove_prefix(static_cast<std::size_t>(n));
   }
   return true;
-}
-
-std::string parentDirectory(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
 }
 
 // The new content written over the file itself. The room for it is claimed first, so a full
