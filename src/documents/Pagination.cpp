@@ -1,6 +1,6 @@
 #include "documents/Pagination.h"
 
-#include "platform/system/TextCut.h"
+#include "platform/windows/ShownText.h"
 
 namespace {
 // Fills pages line by line: a position counter from 1, the page ejected when it reaches 60.
