@@ -1,10 +1,20 @@
 #include "app/AppState.h"
 
 namespace {
+// The platform layer keeps no state of its own while the program runs: it works on the parts
+// of this one, handed over when the state is made.
 AppState& instance() {
-  static AppState state;
+  static AppState& state = []() -> AppState& {
+    static AppState made;
+    usePlatformState(&made.platform);
+    useSocketLayerState(&made.sockets);
+    return made;
+  }();
   return state;
 }
+
+// Made before main, so no platform call of the run sees the platform's own state.
+[[maybe_unused]] const bool madeAtStart = (instance(), true);
 }  // namespace
 
 AppState& app() { return instance(); }
