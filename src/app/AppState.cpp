@@ -1,5 +1,8 @@
 #include "app/AppState.h"
 
+#include "resources/DialogResources.h"
+#include "resources/Resources.h"
+
 namespace {
 // The platform layer keeps no state of its own while the program runs: it works on the parts
 // of this one, handed over when the state is made.
@@ -8,6 +11,8 @@ AppState& instance() {
     static AppState made;
     usePlatformState(&made.platform);
     useSocketLayerState(&made.sockets);
+    resources::useTables({&resources::findMenu, &resources::findAccelerators, &resources::iconPath,
+                          &resources::findDialog});
     return made;
   }();
   return state;

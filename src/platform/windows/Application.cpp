@@ -23,7 +23,7 @@
 #include "platform/windows/Application.h"
 #include "platform/windows/BlockingHook.h"
 #include "platform/windows/WindowSupport.h"
-#include "resources/Resources.h"
+#include "platform/windows/ResourceTables.h"
 
 namespace {
 
@@ -193,7 +193,7 @@ int TApplication::Run() {
 }
 
 void TApplication::LoadAccelerators(const std::string& name) {
-  const auto* table = resources::findAccelerators(name);
+  const auto* table = resources::acceleratorsNamed(name);
   if (table == nullptr || MainWindow == nullptr || MainWindow->HWindow() == nullptr) return;
   TMDIFrame* frame = MainWindow;
   for (const resources::Accelerator& a : *table) {

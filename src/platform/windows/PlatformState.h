@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/system/Types.h"
+#include "platform/windows/ResourceTables.h"
 
 class TApplication;
 class QEventLoop;
@@ -49,6 +50,9 @@ struct PlatformState {
   // so a long transfer shows its progress. Keyed by the id registerRepaintFlush returned.
   std::vector<std::pair<int, std::function<void()>>> repaintFlushes;
   int nextRepaintFlushId = 1;
+
+  // Where menus, accelerators, icons and dialog layouts are looked up by name.
+  resources::Tables resources;
 };
 
 // The window layer's state in force: the one the application handed over, else the layer's own.

@@ -14,7 +14,7 @@
 #include "platform/windows/PlatformState.h"
 #include "platform/system/SocketLayer.h"
 #include "platform/windows/WindowsObject.h"
-#include "resources/Resources.h"
+#include "platform/windows/ResourceTables.h"
 
 DispatchScope::DispatchScope() { ++platformState().dispatchDepth; }
 
@@ -160,7 +160,7 @@ QIcon drawnIcon() {
 }  // namespace
 
 QIcon iconResource(std::string_view name) {
-  const std::string_view path = resources::iconPath(name);
+  const std::string_view path = resources::iconPathNamed(name);
   if (path.empty()) return {};
   QIcon icon(QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())));
   if (!icon.isNull() && !icon.pixmap(32, 32).isNull()) return icon;
