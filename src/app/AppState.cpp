@@ -1,10 +1,25 @@
 #include "app/AppState.h"
 
+#include "resources/DialogResources.h"
+#include "resources/Resources.h"
+
 namespace {
+// The platform layer keeps no state of its own while the program runs: it works on the parts
+// of this one, handed over when the state is made.
 AppState& instance() {
-  static AppState state;
+  static AppState& state = []() -> AppState& {
+    static AppState made;
+    usePlatformState(&made.platform);
+    useSocketLayerState(&made.sockets);
+    resources::useTables({&resources::findMenu, &resources::findAccelerators, &resources::iconPath,
+                          &resources::findDialog});
+    return made;
+  }();
   return state;
 }
+
+// Made before main, so no platform call of the run sees the platform's own state.
+[[maybe_unused]] const bool madeAtStart = (instance(), true);
 }  // namespace
 
 AppState& app() { return instance(); }

@@ -86,7 +86,7 @@ struct AppState {
   LOGFONT LF;
   SearchRecord SEARCHTEMP;
 
-  // Module storage of the socket session and of the platform layer.
+  // Module storage of the socket session, and the platform layer's state, handed to it at start.
   GophState goph;
   PlatformState platform;
   SocketLayerState sockets;

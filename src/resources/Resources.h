@@ -5,27 +5,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/windows/ResourceTables.h"
+
 namespace resources {
-
-// One menu item; id 0 is a separator.
-struct MenuItem {
-  int id = 0;
-  std::string_view text;
-  bool grayed = false;
-};
-
-struct MenuPopup {
-  std::string_view text;
-  std::vector<MenuItem> items;
-};
-
-// Keys an accelerator can name.
-enum class AccelKey { F3 };
-
-struct Accelerator {
-  AccelKey key;
-  int command;
-};
 
 // The menu bar of that name ("GOPHERMENU"), or null.
 const std::vector<MenuPopup>* findMenu(std::string_view name);

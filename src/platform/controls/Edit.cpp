@@ -44,7 +44,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/AppState.h"
+#include "platform/windows/PlatformState.h"
 #include "platform/windows/ShownText.h"
 #include "platform/system/TextCut.h"
 #include "platform/windows/WindowSupport.h"
@@ -268,7 +268,7 @@ class LineText {
   }
   void reserveFor(std::size_t n) {
     if (n <= text_.capacity() || n <= kSmallText) return;
-    text_.reserve(std::max({n, app().platform.editCapacity, text_.capacity() * 2}));
+    text_.reserve(std::max({n, platformState().editCapacity, text_.capacity() * 2}));
   }
 
   std::string text_;
@@ -380,7 +380,7 @@ struct ViewState {
     if (!lastEdit) return false;
     UserEdit e = std::move(*lastEdit);
     const std::size_t end = e.start + e.added.size();
-    if (text.size() - e.added.size() + e.removed.size() > app().platform.editCapacity &&
+    if (text.size() - e.added.size() + e.removed.size() > platformState().editCapacity &&
         e.removed.size() > e.added.size()) {
       lastEdit = std::move(e);
       if (outOfSpace) outOfSpace();
@@ -437,7 +437,7 @@ bool ViewState::typeOver(std::size_t start, std::size_t end, const QString& type
   const std::size_t replaceFrom = text.lineStart(firstLine);
   const std::size_t replaceTo = text.lineEnd(lastLine);
   const std::size_t newSize = text.size() - (replaceTo - replaceFrom) + joined.size();
-  if (newSize > text.size() && newSize > app().platform.editCapacity) {
+  if (newSize > text.size() && newSize > platformState().editCapacity) {
     if (outOfSpace) outOfSpace();
     return false;
   }
@@ -1435,7 +1435,7 @@ void TEdit::Insert(std::string_view text) {
     normalised = withCrLf(prev, text);
     bytes = normalised;
   }
-  if (s.text.size() - (end - start) + bytes.size() > app().platform.editCapacity) {
+  if (s.text.size() - (end - start) + bytes.size() > platformState().editCapacity) {
     // The user sees what did fit while the view says it is full.
     d_->sync();
     ENErrSpace();
@@ -1470,7 +1470,7 @@ int TEdit::GetTextLength() const { return static_cast<int>(d_->state.text.size()
 
 void TEdit::SetText(const std::string& text) {
   const std::size_t size = text.size() + (hasLoneLf('\0', text) ? withCrLf('\0', text).size() - text.size() : 0);
-  if (size > app().platform.editCapacity) {
+  if (size > platformState().editCapacity) {
     d_->sync();
     ENErrSpace();
     return;

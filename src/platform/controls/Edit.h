@@ -23,7 +23,7 @@ class QString;
 // the event loop runs (a blocking hook that repaints, a dialog) and before the user acts.
 // Every read operation sees each piece at once.
 //
-// Capacity: app().platform.editCapacity bytes. A change that would make the text longer runs
+// Capacity: platformState().editCapacity bytes. A change that would make the text longer runs
 // ENErrSpace inside the call that asked for it, and changes nothing.
 class TEdit : public TWindowsObject {
  public:

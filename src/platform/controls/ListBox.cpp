@@ -10,7 +10,7 @@
 #include <QTimer>
 #include <optional>
 
-#include "app/AppState.h"
+#include "platform/windows/PlatformState.h"
 #include "platform/system/TextCut.h"
 #include "platform/windows/WindowsObject.h"
 #include "platform/controls/ListBox.h"
@@ -166,7 +166,7 @@ void TListBox::Flush() {
 int TListBox::AddString(const std::string& s) { return AddString(std::string(s)); }
 
 int TListBox::AddString(std::string&& s) {
-  if (static_cast<long long>(d_->entries.size()) >= app().platform.listBoxLimit) return LB_ERRSPACE;
+  if (static_cast<long long>(d_->entries.size()) >= platformState().listBoxLimit) return LB_ERRSPACE;
   d_->entries.push_back(std::move(s));
   if (d_->view != nullptr && !d_->flushPosted) {
     // Shown when the event loop (or the blocking hook) next runs, all added entries at once.

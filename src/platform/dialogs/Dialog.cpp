@@ -24,7 +24,7 @@
 #include "platform/dialogs/FieldValidator.h"
 #include "platform/windows/ShownText.h"
 #include "platform/windows/WindowSupport.h"
-#include "resources/DialogResources.h"
+#include "platform/windows/ResourceTables.h"
 #include "platform/windows/WindowsObject.h"
 #include "platform/windows/Application.h"
 
@@ -91,7 +91,7 @@ TDialog::TDialog(TWindowsObject* parent, const std::string& resourceName)
 TDialog::~TDialog() = default;
 
 QDialog* TDialog::makeDialog(QWidget* parentWidget) {
-  if (resources::findDialog(ResourceName) != nullptr) return makeLayoutDialog(parentWidget);
+  if (resources::dialogNamed(ResourceName) != nullptr) return makeLayoutDialog(parentWidget);
   auto* dialog = new QDialog(parentWidget);
   auto* layout = new QVBoxLayout(dialog);
   layout->addWidget(okCancel(dialog));
@@ -105,7 +105,7 @@ QWidget* TDialog::makeWidget(QWidget* parentWidget) {
 }
 
 QDialog* TDialog::makeLayoutDialog(QWidget* parentWidget) {
-  const resources::DialogLayout& layout = *resources::findDialog(ResourceName);
+  const resources::DialogLayout& layout = *resources::dialogNamed(ResourceName);
   auto* dialog = new QDialog(parentWidget);
   // A caption with a system menu (the close box), neither resizable nor a help button.
   dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

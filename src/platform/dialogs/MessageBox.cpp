@@ -4,7 +4,6 @@
 #include <QMessageBox>
 #include <QString>
 
-#include "app/AppState.h"
 #include "platform/windows/ShownText.h"
 #include "platform/windows/WindowsObject.h"
 #include "platform/dialogs/MessageBox.h"

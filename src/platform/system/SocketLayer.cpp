@@ -18,20 +18,19 @@
 #include <cstring>
 #include <memory>
 
-#include "app/AppState.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void setError(int code) { app().sockets.lastError = code; }
+void setError(int code) { socketLayerState().lastError = code; }
 
 // Marks the time a socket call spends waiting, so the hook can tell that a transfer runs.
 // Nested calls (a hook that itself waits) restore the outer state.
 class BlockingScope {
  public:
-  BlockingScope() : previous_(app().sockets.inBlockingCall) { app().sockets.inBlockingCall = true; }
-  ~BlockingScope() { app().sockets.inBlockingCall = previous_; }
+  BlockingScope() : previous_(socketLayerState().inBlockingCall) { socketLayerState().inBlockingCall = true; }
+  ~BlockingScope() { socketLayerState().inBlockingCall = previous_; }
   BlockingScope(const BlockingScope&) = delete;
   BlockingScope& operator=(const BlockingScope&) = delete;
 
@@ -40,13 +39,13 @@ class BlockingScope {
 };
 
 std::chrono::milliseconds hookInterval() {
-  return std::max(app().sockets.hookInterval, std::chrono::milliseconds{1});
+  return std::max(socketLayerState().hookInterval, std::chrono::milliseconds{1});
 }
 
 // Runs the hook when an interval has gone by since it last ran. The hook is copied first:
 // it may replace itself while it runs.
 void runHookWhenDue() {
-  SocketLayerState& st = app().sockets;
+  SocketLayerState& st = socketLayerState();
   if (!st.blockingHook) return;
   const auto now = Clock::now();
   if (now - st.lastHook < hookInterval()) return;
@@ -56,7 +55,7 @@ void runHookWhenDue() {
 }
 
 bool takeCancel() {
-  SocketLayerState& st = app().sockets;
+  SocketLayerState& st = socketLayerState();
   if (!st.cancelRequested) return false;
   st.cancelRequested = false;
   setError(ECANCELED);
@@ -167,8 +166,8 @@ sock::Socket connectOne(const sockaddr_storage& addr, socklen_t addrLen, bool& c
     ::close(s);
     return sock::INVALID_SOCKET;
   }
-  if (!waitFor(s, POLLOUT, Clock::now() + app().sockets.connectTimeout)) {
-    cancelled = app().sockets.lastError == ECANCELED;
+  if (!waitFor(s, POLLOUT, Clock::now() + socketLayerState().connectTimeout)) {
+    cancelled = socketLayerState().lastError == ECANCELED;
     ::close(s);
     return sock::INVALID_SOCKET;
   }
@@ -189,11 +188,11 @@ namespace sock {
 
 std::vector<std::string> lookupHost(const std::string& host) {
   std::vector<std::string> out;
-  app().sockets.lastError = 0;
+  socketLayerState().lastError = 0;
   AddrInfoList list = resolve(host, 0);
   if (!list) {
     // A look-up given up with Escape says so; anything else is a host not found.
-    if (app().sockets.lastError != ECANCELED) setError(HostNotFound);
+    if (socketLayerState().lastError != ECANCELED) setError(HostNotFound);
     return out;
   }
   for (const addrinfo* ai = list.get(); ai != nullptr; ai = ai->ai_next) {
@@ -250,7 +249,7 @@ int sendAll(Socket s, const char* data, std::size_t len) {
   }
   len = std::min<std::size_t>(len, INT_MAX);
   std::size_t sent = 0;
-  auto deadline = Clock::now() + app().sockets.receiveTimeout;
+  auto deadline = Clock::now() + socketLayerState().receiveTimeout;
   while (sent < len) {
     if (!waitFor(s, POLLOUT, deadline)) return SOCKET_ERROR;
     const ssize_t n = ::send(s, data + sent, len - sent, MSG_NOSIGNAL);
@@ -260,7 +259,7 @@ int sendAll(Socket s, const char* data, std::size_t len) {
       return SOCKET_ERROR;
     }
     sent += static_cast<std::size_t>(n);
-    deadline = Clock::now() + app().sockets.receiveTimeout;
+    deadline = Clock::now() + socketLayerState().receiveTimeout;
   }
   return static_cast<int>(sent);
 }
@@ -272,7 +271,7 @@ int recvSome(Socket s, char* buf, std::size_t len) {
   }
   if (len == 0) return 0;
   len = std::min<std::size_t>(len, INT_MAX);
-  const auto deadline = Clock::now() + app().sockets.receiveTimeout;
+  const auto deadline = Clock::now() + socketLayerState().receiveTimeout;
   for (;;) {
     if (!waitFor(s, POLLIN, deadline)) return SOCKET_ERROR;
     const ssize_t n = ::recv(s, buf, len, 0);
@@ -293,7 +292,24 @@ void closeSocket(Socket s) {
 
 void WSACancelBlockingCall() {
   // Only a call that waits can be cancelled; a late request must not fail the next call.
-  if (app().sockets.inBlockingCall) app().sockets.cancelRequested = true;
+  if (socketLayerState().inBlockingCall) socketLayerState().cancelRequested = true;
 }
 
-int WSAGetLastError() { return app().sockets.lastError; }
+int WSAGetLastError() { return socketLayerState().lastError; }
+
+namespace {
+struct StateSlot {
+  SocketLayerState own;
+  SocketLayerState* inForce = &own;
+};
+StateSlot& stateSlot() {
+  static StateSlot s;
+  return s;
+}
+}  // namespace
+
+SocketLayerState& socketLayerState() { return *stateSlot().inForce; }
+
+void useSocketLayerState(SocketLayerState* state) {
+  stateSlot().inForce = state != nullptr ? state : &stateSlot().own;
+}

@@ -56,7 +56,8 @@ void WSACancelBlockingCall();
 // ECANCELED after WSACancelBlockingCall) or sock::HostNotFound.
 int WSAGetLastError();
 
-// State of the socket layer, kept in the shared application state.
+// State of the socket layer: the application owns it and hands it over with
+// useSocketLayerState.
 struct SocketLayerState {
   // Called between the polls of every waiting call; the window layer installs one that
   // repaints the screen and lets Escape cancel.
@@ -74,3 +75,9 @@ struct SocketLayerState {
   // repaint and the user cancel.
   std::chrono::steady_clock::time_point lastHook{};
 };
+
+// The socket layer's state in force: the one the application handed over, else the layer's own.
+SocketLayerState& socketLayerState();
+// Makes state (owned by the caller, who keeps it alive for the run) the one in force; null
+// goes back to the layer's own.
+void useSocketLayerState(SocketLayerState* state);

@@ -14,7 +14,8 @@
 #include <csignal>
 #include <iterator>
 
-#include "app/AppState.h"
+#include "platform/windows/PlatformState.h"
+#include "platform/system/SocketLayer.h"
 #include "platform/dialogs/Dialog.h"
 #include "platform/windows/WindowsObject.h"
 #include "platform/windows/Menu.h"
@@ -22,7 +23,7 @@
 #include "platform/windows/Application.h"
 #include "platform/windows/BlockingHook.h"
 #include "platform/windows/WindowSupport.h"
-#include "resources/Resources.h"
+#include "platform/windows/ResourceTables.h"
 
 namespace {
 
@@ -57,13 +58,13 @@ void onTerminationSignal(int sig) {
 // Ends what is running the way the user would and then runs Exit: a waiting socket call is
 // cancelled as Escape cancels it, an open dialog is dismissed as Cancel dismisses it.
 void exitOnRequest(TApplication* application) {
-  if (app().sockets.inBlockingCall) WSACancelBlockingCall();
+  if (socketLayerState().inBlockingCall) WSACancelBlockingCall();
   for (QWidget* w : QApplication::topLevelWidgets()) {
     auto* dialog = qobject_cast<QDialog*>(w);
     if (dialog != nullptr && dialog->isVisible() && dialog->isModal()) dialog->reject();
   }
   runWhenUnwound([application] {
-    if (app().platform.application != application) return;
+    if (platformState().application != application) return;
     if (application->MainWindow == nullptr) {
       PostQuitMessage(0);
       return;
@@ -146,7 +147,7 @@ TApplication::TApplication(const std::string& name, int argc, char** argv)
   // windows.
   QGuiApplication::setDesktopFileName(QStringLiteral(SKEIN_APP_ID));
 #endif
-  PlatformState& p = app().platform;
+  PlatformState& p = platformState();
   p.application = this;
   p.quitPosted = false;
   p.quitCode = 0;
@@ -158,10 +159,10 @@ TApplication::~TApplication() {
   delete MainWindow;  // its destructor clears MainWindow
   MainWindow = nullptr;
   runDeferredDeletes();
-  if (app().platform.application == this) app().platform.application = nullptr;
+  if (platformState().application == this) platformState().application = nullptr;
   if (d_->ownApp) {
     // The hook processes Qt events; it must not outlive the QApplication made here.
-    app().sockets.blockingHook = nullptr;
+    socketLayerState().blockingHook = nullptr;
     d_->ownApp.reset();
   }
 }
@@ -177,7 +178,7 @@ int TApplication::ExecDialog(TDialog* d) { return execDialog(std::unique_ptr<TDi
 
 int TApplication::Run() {
   InitInstance();
-  PlatformState& p = app().platform;
+  PlatformState& p = platformState();
   if (!p.quitPosted && MainWindow != nullptr) {
     TerminationWatch watch(this);
     QEventLoop loop;
@@ -192,7 +193,7 @@ int TApplication::Run() {
 }
 
 void TApplication::LoadAccelerators(const std::string& name) {
-  const auto* table = resources::findAccelerators(name);
+  const auto* table = resources::acceleratorsNamed(name);
   if (table == nullptr || MainWindow == nullptr || MainWindow->HWindow() == nullptr) return;
   TMDIFrame* frame = MainWindow;
   for (const resources::Accelerator& a : *table) {
@@ -226,11 +227,11 @@ TWindowsObject* makeWindow(TWindowsObject* w) {
 }
 
 void PostQuitMessage(int exitCode) {
-  PlatformState& p = app().platform;
+  PlatformState& p = platformState();
   p.quitPosted = true;
   p.quitCode = exitCode;
   // A loop that runs ends once control is back in it; one that starts later sees the flag.
   if (p.mainLoop != nullptr) p.mainLoop->exit(exitCode);
 }
 
-bool QuitPosted() { return app().platform.quitPosted; }
+bool QuitPosted() { return platformState().quitPosted; }

@@ -4,7 +4,8 @@
 #include <QEvent>
 #include <QKeyEvent>
 
-#include "app/AppState.h"
+#include "platform/windows/PlatformState.h"
+#include "platform/system/SocketLayer.h"
 #include "platform/windows/BlockingHook.h"
 #include "platform/windows/WindowSupport.h"
 
@@ -65,23 +66,23 @@ class InputRefusal : public QObject {
 void blockingHookStep() {
   if (QCoreApplication::instance() == nullptr) return;
   // Copied: a flush must not find the list changed under it when a view goes meanwhile.
-  const auto flushes = app().platform.repaintFlushes;
+  const auto flushes = platformState().repaintFlushes;
   for (const auto& entry : flushes)
     if (entry.second) entry.second();
   InputRefusal refusal;
   QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-void installBlockingHook() { app().sockets.blockingHook = [] { blockingHookStep(); }; }
+void installBlockingHook() { socketLayerState().blockingHook = [] { blockingHookStep(); }; }
 
 int registerRepaintFlush(std::function<void()> flush) {
-  PlatformState& p = app().platform;
+  PlatformState& p = platformState();
   const int id = p.nextRepaintFlushId++;
   p.repaintFlushes.emplace_back(id, std::move(flush));
   return id;
 }
 
 void unregisterRepaintFlush(int id) {
-  auto& v = app().platform.repaintFlushes;
+  auto& v = platformState().repaintFlushes;
   std::erase_if(v, [id](const auto& entry) { return entry.first == id; });
 }

@@ -4,7 +4,7 @@
 
 class TWindowsObject;
 
-// Installs the blocking hook in app().sockets (TApplication does it): while a socket call
+// Installs the blocking hook in socketLayerState() (TApplication does it): while a socket call
 // waits the screen repaints and registered views flush, user input is refused, and Escape
 // cancels the call. blockingHookStep is one call of that hook.
 void installBlockingHook();

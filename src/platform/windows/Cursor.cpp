@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QCursor>
 
-#include "app/AppState.h"
+#include "platform/windows/PlatformState.h"
 #include "platform/windows/Cursor.h"
 
 struct CursorToken {
@@ -24,7 +24,7 @@ bool isWait(HCURSOR c) { return c != nullptr && c->which == IDC_WAIT; }
 HCURSOR LoadCursor(int which) { return tokenFor(which); }
 
 HCURSOR SetCursor(HCURSOR c) {
-  HCURSOR previous = app().platform.currentCursor;
+  HCURSOR previous = platformState().currentCursor;
   if (previous == nullptr) previous = tokenFor(IDC_ARROW);
   if (c == nullptr) c = tokenFor(IDC_ARROW);
   if (isWait(c) && !isWait(previous)) {
@@ -32,6 +32,6 @@ HCURSOR SetCursor(HCURSOR c) {
   } else if (!isWait(c) && isWait(previous)) {
     QApplication::restoreOverrideCursor();
   }
-  app().platform.currentCursor = c;
+  platformState().currentCursor = c;
   return previous;
 }

@@ -16,7 +16,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/AppState.h"
+#include "platform/windows/PlatformState.h"
+#include "platform/system/SocketLayer.h"
 #include "platform/windows/MenuBar.h"
 #include "platform/windows/WindowsObject.h"
 #include "platform/windows/Window.h"
@@ -69,7 +70,7 @@ TMDIFrame::~TMDIFrame() {
 }
 
 void TMDIFrame::detachFromOwner() {
-  TApplication* a = app().platform.application;
+  TApplication* a = platformState().application;
   if (a != nullptr && a->MainWindow == this) a->MainWindow = nullptr;
 }
 
@@ -252,7 +253,7 @@ void TMDIFrame::requestClose() {
   if (handlersRunning()) {
     // Never destroy the frame under a running fetch or command: stop the transfer, and close
     // once the calls have returned.
-    if (app().sockets.inBlockingCall) WSACancelBlockingCall();
+    if (socketLayerState().inBlockingCall) WSACancelBlockingCall();
     d_->closePending = true;
     std::weak_ptr<bool> alive = d_->alive;
     runWhenUnwound([this, alive] {

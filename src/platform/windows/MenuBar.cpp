@@ -7,7 +7,7 @@
 
 #include "platform/windows/ShownText.h"
 #include "platform/windows/WindowSupport.h"
-#include "resources/Resources.h"
+#include "platform/windows/ResourceTables.h"
 
 namespace {
 QString qs(std::string_view s) {
@@ -18,7 +18,7 @@ QString qs(std::string_view s) {
 MenuBar::MenuBar(QMainWindow* window, const std::string& menuName, int windowMenuPos,
                  std::function<void(int)> onCommand, std::function<void()> rebuildChildList)
     : rebuildChildList_(std::move(rebuildChildList)) {
-  const auto* popups = resources::findMenu(menuName);
+  const auto* popups = resources::menuNamed(menuName);
   if (popups == nullptr) return;
   QMenuBar* bar = window->menuBar();
   int index = 0;

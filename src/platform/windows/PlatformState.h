@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/system/Types.h"
+#include "platform/windows/ResourceTables.h"
 
 class TApplication;
 class QEventLoop;
@@ -20,7 +21,8 @@ inline constexpr int DefaultListBoxLimit = 150'000;
 // Characters (bytes, a line end counting two) a text view holds before it is out of room.
 inline constexpr std::size_t DefaultEditCapacity = 8u * 1024u * 1024u;
 
-// State of the window half of the platform layer.
+// State of the window half of the platform layer: the application owns it and hands it over
+// with usePlatformState.
 struct PlatformState {
   // Limit of entries a list box accepts before AddString fails; tests lower it.
   int listBoxLimit = DefaultListBoxLimit;
@@ -48,4 +50,13 @@ struct PlatformState {
   // so a long transfer shows its progress. Keyed by the id registerRepaintFlush returned.
   std::vector<std::pair<int, std::function<void()>>> repaintFlushes;
   int nextRepaintFlushId = 1;
+
+  // Where menus, accelerators, icons and dialog layouts are looked up by name.
+  resources::Tables resources;
 };
+
+// The window layer's state in force: the one the application handed over, else the layer's own.
+PlatformState& platformState();
+// Makes state (owned by the caller, who keeps it alive for the run) the one in force; null
+// goes back to the layer's own.
+void usePlatformState(PlatformState* state);

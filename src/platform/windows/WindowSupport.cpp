@@ -11,33 +11,34 @@
 #include <QStringDecoder>
 #include <cstdlib>
 
-#include "app/AppState.h"
+#include "platform/windows/PlatformState.h"
+#include "platform/system/SocketLayer.h"
 #include "platform/windows/WindowsObject.h"
-#include "resources/Resources.h"
+#include "platform/windows/ResourceTables.h"
 
-DispatchScope::DispatchScope() { ++app().platform.dispatchDepth; }
+DispatchScope::DispatchScope() { ++platformState().dispatchDepth; }
 
 DispatchScope::~DispatchScope() {
-  PlatformState& p = app().platform;
+  PlatformState& p = platformState();
   if (--p.dispatchDepth == 0 && (!p.pendingDeletes.empty() || !p.afterUnwind.empty()))
     scheduleUnwind();
 }
 
 bool handlersRunning() {
-  return app().platform.dispatchDepth > 0 || app().sockets.inBlockingCall;
+  return platformState().dispatchDepth > 0 || socketLayerState().inBlockingCall;
 }
 
 void scheduleUnwind() {
-  PlatformState& p = app().platform;
+  PlatformState& p = platformState();
   if (p.unwindPosted || QCoreApplication::instance() == nullptr) return;
   p.unwindPosted = true;
   // Queued, so it runs from the event loop, outside the Qt event handler we may be in now.
   QMetaObject::invokeMethod(
       QCoreApplication::instance(),
       [] {
-        app().platform.unwindPosted = false;
-        if (app().platform.dispatchDepth > 0) return;  // the outermost handler reschedules
-        if (app().sockets.inBlockingCall) {
+        platformState().unwindPosted = false;
+        if (platformState().dispatchDepth > 0) return;  // the outermost handler reschedules
+        if (socketLayerState().inBlockingCall) {
           scheduleUnwind();
           return;
         }
@@ -47,13 +48,13 @@ void scheduleUnwind() {
 }
 
 void runWhenUnwound(std::function<void()> f) {
-  app().platform.afterUnwind.push_back(std::move(f));
+  platformState().afterUnwind.push_back(std::move(f));
   // When a handler still runs, the posted call finds it and leaves the work to its end.
   scheduleUnwind();
 }
 
 void runDeferredDeletes() {
-  PlatformState& p = app().platform;
+  PlatformState& p = platformState();
   if (handlersRunning()) return;
   // Deleting may close more windows, and deferred work may add more: loop until quiet.
   while (!p.pendingDeletes.empty() || !p.afterUnwind.empty()) {
@@ -159,7 +160,7 @@ QIcon drawnIcon() {
 }  // namespace
 
 QIcon iconResource(std::string_view name) {
-  const std::string_view path = resources::iconPath(name);
+  const std::string_view path = resources::iconPathNamed(name);
   if (path.empty()) return {};
   QIcon icon(QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())));
   if (!icon.isNull() && !icon.pixmap(32, 32).isNull()) return icon;

@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <algorithm>
 
-#include "app/AppState.h"
+#include "platform/windows/PlatformState.h"
 #include "platform/windows/WindowsObject.h"
 #include "platform/windows/Application.h"
 #include "platform/windows/WindowSupport.h"
@@ -114,7 +114,7 @@ void TWindowsObject::destroyWindow() {
     parent_ = nullptr;
   }
   detachFromOwner();
-  app().platform.pendingDeletes.push_back(std::shared_ptr<TWindowsObject>(this));
+  platformState().pendingDeletes.push_back(std::shared_ptr<TWindowsObject>(this));
 }
 
 void TWindowsObject::SetWindowPos(int x, int y, int w, int h) {
@@ -137,4 +137,4 @@ void TWindowsObject::UpdateWindow() {
   if (QWidget* w = HWindow()) w->update();
 }
 
-TApplication* TWindowsObject::GetApplication() const { return app().platform.application; }
+TApplication* TWindowsObject::GetApplication() const { return platformState().application; }
