@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "app/TMainWindow.h"
-#include "platform/windows/MDIFrame.h"
 #include "platform/windows/Application.h"
+#include "platform/windows/MDIFrame.h"
 
 namespace {
 // Runs the dialog through the application object as the program does; tests that run the

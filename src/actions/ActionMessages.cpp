@@ -4,9 +4,9 @@
 #include <string>
 
 #include "app/AppState.h"
-#include "platform/windows/WindowsObject.h"
-#include "platform/dialogs/MessageBox.h"
 #include "platform/controls/Static.h"
+#include "platform/dialogs/MessageBox.h"
+#include "platform/windows/WindowsObject.h"
 
 void setStatus(std::string_view text) {
   if (app().DESCSTATIC) app().DESCSTATIC->SetText(std::string(text));

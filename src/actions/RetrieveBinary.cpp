@@ -10,9 +10,9 @@
 #include "app/AppState.h"
 #include "app/TMainWindow.h"
 #include "net/goph.h"
+#include "platform/dialogs/MessageBox.h"
 #include "platform/system/Types.h"
 #include "platform/windows/MDIFrame.h"
-#include "platform/dialogs/MessageBox.h"
 
 namespace {
 

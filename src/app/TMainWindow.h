@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/windows/Window.h"
 #include "platform/controls/ListBox.h"
 #include "platform/windows/MDIFrame.h"
+#include "platform/windows/Window.h"
 
 class TBookMark;
 class TListBox;

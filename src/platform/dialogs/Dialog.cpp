@@ -22,11 +22,11 @@
 
 #include "platform/dialogs/DialogUnits.h"
 #include "platform/dialogs/FieldValidator.h"
+#include "platform/windows/Application.h"
+#include "platform/windows/ResourceTables.h"
 #include "platform/windows/ShownText.h"
 #include "platform/windows/WindowSupport.h"
-#include "platform/windows/ResourceTables.h"
 #include "platform/windows/WindowsObject.h"
-#include "platform/windows/Application.h"
 
 namespace {
 QDialogButtonBox* okCancel(QDialog* dialog) {

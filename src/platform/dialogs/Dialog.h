@@ -12,8 +12,8 @@
 #include <map>
 #include <string>
 
-#include "platform/windows/WindowsObject.h"
 #include "platform/windows/Application.h"
+#include "platform/windows/WindowsObject.h"
 
 class QDialog;
 

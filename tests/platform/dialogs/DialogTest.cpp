@@ -8,8 +8,8 @@
 
 #include "app/AppState.h"
 #include "platform/dialogs/Dialog.h"
-#include "support/Modal.h"
 #include "platform/windows/Application.h"
+#include "support/Modal.h"
 
 namespace {
 
