@@ -5,6 +5,8 @@
 #include "app/TMainWindow.h"
 #include "platform/windows/Application.h"
 #include "platform/windows/MDIFrame.h"
+#include "platform/dialogs/InputDialog.h"
+#include "platform/dialogs/FileDialog.h"
 
 namespace {
 // Runs the dialog through the application object as the program does; tests that run the

@@ -17,6 +17,7 @@
 #include "platform/dialogs/FindDialog.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/dialogs/Printing.h"
+#include "platform/dialogs/FileDialog.h"
 #include "platform/system/Environment.h"
 #include "platform/windows/Application.h"
 #include "platform/windows/WindowsObject.h"

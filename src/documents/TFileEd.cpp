@@ -7,6 +7,7 @@
 #include "documents/ViewLines.h"
 #include "platform/dialogs/Dialog.h"
 #include "platform/dialogs/MessageBox.h"
+#include "platform/dialogs/FileDialog.h"
 #include "platform/system/Environment.h"
 #include "platform/windows/Application.h"
 #include "platform/windows/WindowsObject.h"
