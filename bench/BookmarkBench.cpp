@@ -26,8 +26,8 @@
 #include "app/TMainWindow.h"
 #include "bookmarks/BookmarkStore.h"
 #include "bookmarks/TBookMark.h"
-#include "platform/windows/WindowsObject.h"
 #include "platform/windows/MDIFrame.h"
+#include "platform/windows/WindowsObject.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "app/TMainWindow.h"
 #include "browser/TLBoxConnect.h"
 #include "documents/TFileEd.h"
-#include "platform/windows/Window.h"
 #include "platform/windows/MDIFrame.h"
+#include "platform/windows/Window.h"
 
 namespace {
 

@@ -3,8 +3,10 @@
 #include <memory>
 
 #include "app/TMainWindow.h"
-#include "platform/windows/MDIFrame.h"
 #include "platform/windows/Application.h"
+#include "platform/windows/MDIFrame.h"
+#include "platform/dialogs/InputDialog.h"
+#include "platform/dialogs/FileDialog.h"
 
 int askForText(TMainWindow& frame, const std::string& caption, const std::string& prompt,
                std::string& text, int maxBytes, FieldTabs tabs) {

@@ -11,9 +11,9 @@
 #include "app/word/WordList.h"
 #include "net/ItemTypes.h"
 #include "platform/controls/ListBox.h"
-#include "platform/windows/MDIFrame.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/windows/Cursor.h"
+#include "platform/windows/MDIFrame.h"
 
 namespace {
 // Entry texts are read whole; the title cut happens in titleFromEntry. (A bookmark's entry

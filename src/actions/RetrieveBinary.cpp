@@ -11,9 +11,9 @@
 #include "app/MessageTexts.h"
 #include "app/TMainWindow.h"
 #include "net/goph.h"
+#include "platform/dialogs/MessageBox.h"
 #include "platform/system/Types.h"
 #include "platform/windows/MDIFrame.h"
-#include "platform/dialogs/MessageBox.h"
 
 namespace {
 

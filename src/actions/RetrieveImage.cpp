@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "actions/ActionMessages.h"
-#include "actions/Retrieval.h"
 #include "actions/FileCreation.h"
+#include "actions/Retrieval.h"
 #include "app/AppState.h"
 #include "app/MessageTexts.h"
 #include "app/TMainWindow.h"

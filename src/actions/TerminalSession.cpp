@@ -5,10 +5,10 @@
 #include "app/AppState.h"
 #include "app/TMainWindow.h"
 #include "net/ItemTypes.h"
+#include "platform/dialogs/MessageBox.h"
 #include "platform/system/Environment.h"
 #include "platform/system/Process.h"
 #include "platform/windows/MDIFrame.h"
-#include "platform/dialogs/MessageBox.h"
 
 void startTerminalSession(TMainWindow& frame, char itemType, std::string_view portField) {
   AppState& s = app();

@@ -5,8 +5,8 @@
 #include "app/TMainWindow.h"
 #include "app/MessageTexts.h"
 #include "net/GopherUrl.h"
-#include "platform/windows/MDIFrame.h"
 #include "platform/dialogs/MessageBox.h"
+#include "platform/windows/MDIFrame.h"
 
 void TMainWindow::OpenPendingUrls() {
   // Taken one at a time from the front: a window's fetch runs the event loop, and the

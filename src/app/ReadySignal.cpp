@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/windows/WindowsObject.h"
 #include "platform/windows/BlockingHook.h"
+#include "platform/windows/WindowsObject.h"
 
 void announceMenuShown(TWindowsObject& list, int entries) {
   const char* text = std::getenv(ReadyVariable);

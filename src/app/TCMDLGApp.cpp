@@ -4,9 +4,9 @@
 
 #include "app/AppState.h"
 #include "app/TMainWindow.h"
-#include "platform/windows/InstanceChannel.h"
 #include "platform/controls/Static.h"
 #include "platform/windows/Application.h"
+#include "platform/windows/InstanceChannel.h"
 
 namespace {
 // The status line along the bottom of the frame; WMSize keeps it there.

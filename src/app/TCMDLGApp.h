@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/windows/Application.h"
 #include "platform/windows/InstanceChannel.h"
 #include "platform/windows/MDIFrame.h"
-#include "platform/windows/Application.h"
 
 // Shown in the About box and by --version; the build takes it from the project's version, so
 // the program and its package never disagree.

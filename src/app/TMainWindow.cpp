@@ -10,15 +10,15 @@
 #include "app/TCMDLGApp.h"
 #include "browser/TLBoxConnect.h"
 #include "net/goph.h"
-#include "platform/windows/Menu.h"
-#include "platform/system/Environment.h"
-#include "platform/windows/WindowsObject.h"
-#include "platform/windows/Window.h"
 #include "platform/controls/Static.h"
-#include "platform/windows/MDIFrame.h"
-#include "platform/windows/Application.h"
 #include "platform/dialogs/MessageBox.h"
+#include "platform/system/Environment.h"
+#include "platform/windows/Application.h"
 #include "platform/windows/Cursor.h"
+#include "platform/windows/MDIFrame.h"
+#include "platform/windows/Menu.h"
+#include "platform/windows/Window.h"
+#include "platform/windows/WindowsObject.h"
 
 namespace {
 

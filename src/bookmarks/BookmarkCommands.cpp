@@ -12,10 +12,10 @@
 #include "bookmarks/BookmarkStore.h"
 #include "bookmarks/TBookMark.h"
 #include "browser/TLBoxConnect.h"
-#include "platform/windows/WindowsObject.h"
-#include "platform/windows/Window.h"
-#include "platform/windows/Application.h"
 #include "platform/dialogs/MessageBox.h"
+#include "platform/windows/Application.h"
+#include "platform/windows/Window.h"
+#include "platform/windows/WindowsObject.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include "app/MessageTexts.h"
 #include "app/TMainWindow.h"
 #include "app/word/WordList.h"
-#include "platform/system/Types.h"
-#include "platform/windows/WindowsObject.h"
-#include "platform/windows/Window.h"
 #include "platform/controls/ListBox.h"
-#include "platform/windows/Menu.h"
 #include "platform/dialogs/MessageBox.h"
+#include "platform/system/Types.h"
+#include "platform/windows/Menu.h"
+#include "platform/windows/Window.h"
+#include "platform/windows/WindowsObject.h"
 
 namespace {
 

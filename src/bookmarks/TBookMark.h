@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "bookmarks/BookmarkStore.h"
-#include "platform/windows/WindowsObject.h"
-#include "platform/windows/Window.h"
 #include "platform/controls/ListBox.h"
+#include "platform/windows/Window.h"
+#include "platform/windows/WindowsObject.h"
 
 class TListBox;
 class WordList;

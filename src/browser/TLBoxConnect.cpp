@@ -15,14 +15,14 @@
 #include "documents/TFileEd.h"
 #include "net/MenuEntry.h"
 #include "net/goph.h"
-#include "platform/system/Types.h"
-#include "platform/windows/WindowsObject.h"
-#include "platform/windows/Window.h"
-#include "platform/controls/Static.h"
 #include "platform/controls/ListBox.h"
-#include "platform/windows/Menu.h"
+#include "platform/controls/Static.h"
 #include "platform/dialogs/MessageBox.h"
+#include "platform/system/Types.h"
 #include "platform/windows/Cursor.h"
+#include "platform/windows/Menu.h"
+#include "platform/windows/Window.h"
+#include "platform/windows/WindowsObject.h"
 
 namespace {
 

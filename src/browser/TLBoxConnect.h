@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/windows/WindowsObject.h"
-#include "platform/windows/Window.h"
-#include "platform/controls/Static.h"
 #include "platform/controls/ListBox.h"
+#include "platform/controls/Static.h"
+#include "platform/windows/Window.h"
+#include "platform/windows/WindowsObject.h"
 
 class TFileEd;
 class TListBox;

@@ -5,8 +5,8 @@
 #include "app/SettingsFile.h"
 #include "platform/controls/CheckBox.h"
 #include "platform/controls/LineEdit.h"
-#include "platform/windows/WindowsObject.h"
 #include "platform/dialogs/MessageBox.h"
+#include "platform/windows/WindowsObject.h"
 
 namespace {
 // The settings' own sizes, counting a terminating NUL, as start-up reads them.

@@ -15,12 +15,13 @@
 #include "documents/TFileEd.h"
 #include "documents/ViewLines.h"
 #include "platform/dialogs/Dialog.h"
-#include "platform/system/Environment.h"
 #include "platform/dialogs/FindDialog.h"
-#include "platform/dialogs/Printing.h"
-#include "platform/windows/WindowsObject.h"
-#include "platform/windows/Application.h"
 #include "platform/dialogs/MessageBox.h"
+#include "platform/dialogs/Printing.h"
+#include "platform/dialogs/FileDialog.h"
+#include "platform/system/Environment.h"
+#include "platform/windows/Application.h"
+#include "platform/windows/WindowsObject.h"
 
 namespace {
 

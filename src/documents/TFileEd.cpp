@@ -7,10 +7,11 @@
 #include "app/MessageTexts.h"
 #include "documents/ViewLines.h"
 #include "platform/dialogs/Dialog.h"
-#include "platform/system/Environment.h"
-#include "platform/windows/WindowsObject.h"
-#include "platform/windows/Application.h"
 #include "platform/dialogs/MessageBox.h"
+#include "platform/dialogs/FileDialog.h"
+#include "platform/system/Environment.h"
+#include "platform/windows/Application.h"
+#include "platform/windows/WindowsObject.h"
 
 namespace {
 // Styles on top of a multi-line TEdit's: a child with a border and both scroll bars, and a

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "ActionFixture.h"
-#include "actions/Retrieval.h"
 #include "RecordingProgram.h"
+#include "actions/Retrieval.h"
+#include "support/Files.h"
 #include "support/FullDisk.h"
 #include "support/Gophernicus.h"
 #include "support/Modal.h"
-#include "support/Files.h"
 
 namespace {
 

@@ -16,14 +16,14 @@
 #include "bookmarks/TBookMark.h"
 #include "browser/BrowserFixture.h"
 #include "browser/FetchText.h"
-#include "support/Modal.h"
-#include "support/ScriptedServer.h"
-#include "platform/windows/WindowsObject.h"
-#include "platform/windows/Window.h"
 #include "platform/controls/Static.h"
-#include "platform/windows/Menu.h"
 #include "platform/windows/Application.h"
 #include "platform/windows/Cursor.h"
+#include "platform/windows/Menu.h"
+#include "platform/windows/Window.h"
+#include "platform/windows/WindowsObject.h"
+#include "support/Modal.h"
+#include "support/ScriptedServer.h"
 
 namespace fs = std::filesystem;
 

@@ -12,12 +12,12 @@
 #include "app/TCMDLGApp.h"
 #include "app/WinMain.h"
 #include "browser/BrowserFixture.h"
+#include "platform/windows/Window.h"
 #include "support/Files.h"
 #include "support/Gophernicus.h"
 #include "support/Modal.h"
 #include "support/ScopedEnv.h"
 #include "support/ScriptedServer.h"
-#include "platform/windows/Window.h"
 
 namespace {
 

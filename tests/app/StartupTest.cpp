@@ -16,8 +16,8 @@
 #include "app/AppState.h"
 #include "app/Startup.h"
 #include "platform/system/ProfileUnprivileged.h"
-#include "support/ScopedEnv.h"
 #include "support/Files.h"
+#include "support/ScopedEnv.h"
 
 namespace fs = std::filesystem;
 

@@ -13,10 +13,10 @@
 #include "app/AppState.h"
 #include "app/TMainWindow.h"
 #include "app/WinMain.h"
-#include "support/Modal.h"
-#include "support/ScriptedServer.h"
-#include "support/ScopedEnv.h"
 #include "platform/windows/Window.h"
+#include "support/Modal.h"
+#include "support/ScopedEnv.h"
+#include "support/ScriptedServer.h"
 
 namespace fs = std::filesystem;
 

@@ -14,12 +14,12 @@
 #include "bookmarks/TBookMark.h"
 #include "browser/BrowserFixture.h"
 #include "platform/system/Profile.h"
+#include "platform/windows/Menu.h"
+#include "platform/windows/WindowsObject.h"
 #include "support/Files.h"
 #include "support/Gophernicus.h"
 #include "support/Modal.h"
 #include "support/ScriptedServer.h"
-#include "platform/windows/WindowsObject.h"
-#include "platform/windows/Menu.h"
 
 namespace {
 

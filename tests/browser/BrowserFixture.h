@@ -18,9 +18,9 @@
 #include "app/word/WordList.h"
 #include "browser/TLBoxConnect.h"
 #include "documents/TFileEd.h"
-#include "platform/windows/WindowsObject.h"
-#include "platform/windows/Menu.h"
 #include "platform/windows/MDIFrame.h"
+#include "platform/windows/Menu.h"
+#include "platform/windows/WindowsObject.h"
 
 class BrowserFixture : public ::testing::Test {
  protected:

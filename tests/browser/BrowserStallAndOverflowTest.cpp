@@ -12,11 +12,11 @@
 
 #include "browser/BrowserFixture.h"
 #include "browser/FetchText.h"
+#include "platform/windows/Application.h"
+#include "platform/windows/WindowsObject.h"
+#include "support/Files.h"
 #include "support/Modal.h"
 #include "support/ScriptedServer.h"
-#include "support/Files.h"
-#include "platform/windows/WindowsObject.h"
-#include "platform/windows/Application.h"
 
 namespace fs = std::filesystem;
 

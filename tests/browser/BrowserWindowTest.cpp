@@ -5,12 +5,12 @@
 
 #include "browser/BrowserFixture.h"
 #include "browser/FetchText.h"
+#include "platform/windows/Cursor.h"
+#include "platform/windows/Menu.h"
+#include "platform/windows/Window.h"
+#include "platform/windows/WindowsObject.h"
 #include "support/Gophernicus.h"
 #include "support/ScriptedServer.h"
-#include "platform/windows/WindowsObject.h"
-#include "platform/windows/Window.h"
-#include "platform/windows/Menu.h"
-#include "platform/windows/Cursor.h"
 
 namespace {
 

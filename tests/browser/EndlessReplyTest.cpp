@@ -119,8 +119,8 @@ TEST_F(BrowserFixture, EndlessMenuKeepsMemoryBoundedAndEscapeEndsIt) {
                          .repeatedForever());
   ASSERT_TRUE(srv.ok());
   app().sockets.receiveTimeout = std::chrono::seconds(90);
-  // The list's own limit: a full list and its records fit the figure.
-  constexpr int Listed = DefaultListBoxLimit;
+  constexpr int Listed = 20'000;
+  app().platform.listBoxLimit = Listed;
   EscapeAfterStream escape(frame, srv);
 
   TLBoxConnect* w = open('1', srv.host(), srv.portText(), "\r\n");

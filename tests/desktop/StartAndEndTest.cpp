@@ -36,10 +36,10 @@
 #include "bookmarks/TBookMark.h"
 #include "browser/FetchText.h"
 #include "browser/TLBoxConnect.h"
-#include "platform/windows/Window.h"
 #include "platform/windows/MDIFrame.h"
-#include "support/ScriptedServer.h"
+#include "platform/windows/Window.h"
 #include "support/ScopedEnv.h"
+#include "support/ScriptedServer.h"
 
 namespace fs = std::filesystem;
 

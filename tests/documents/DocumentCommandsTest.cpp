@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "browser/BrowserFixture.h"
+#include "platform/windows/WindowsObject.h"
 #include "support/Files.h"
 #include "support/Modal.h"
 #include "support/ScriptedServer.h"
-#include "platform/windows/WindowsObject.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 
 #include "app/AppState.h"
 #include "net/SessionSupport.h"
-#include "support/Modal.h"
 #include "net/goph.h"
+#include "support/Modal.h"
 #include "support/ScriptedServer.h"
 
 using namespace std::string_literals;

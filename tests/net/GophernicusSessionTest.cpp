@@ -13,9 +13,9 @@
 
 #include "app/AppState.h"
 #include "net/SessionSupport.h"
-#include "support/Modal.h"
 #include "net/goph.h"
 #include "support/Gophernicus.h"
+#include "support/Modal.h"
 
 using Lines = std::vector<std::string>;
 

@@ -44,12 +44,12 @@
 #include <utility>
 #include <vector>
 
+#include "platform/system/TextCut.h"
+#include "platform/windows/BlockingHook.h"
 #include "platform/windows/PlatformState.h"
 #include "platform/windows/ShownText.h"
-#include "platform/system/TextCut.h"
 #include "platform/windows/WindowSupport.h"
 #include "platform/windows/WindowsObject.h"
-#include "platform/windows/BlockingHook.h"
 
 namespace {
 

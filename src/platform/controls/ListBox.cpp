@@ -10,13 +10,13 @@
 #include <QTimer>
 #include <optional>
 
-#include "platform/windows/PlatformState.h"
-#include "platform/system/TextCut.h"
-#include "platform/windows/WindowsObject.h"
 #include "platform/controls/ListBox.h"
+#include "platform/system/TextCut.h"
 #include "platform/windows/BlockingHook.h"
+#include "platform/windows/PlatformState.h"
 #include "platform/windows/ShownText.h"
 #include "platform/windows/WindowSupport.h"
+#include "platform/windows/WindowsObject.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <QLabel>
 #include <QTimer>
 
-#include "platform/windows/WindowsObject.h"
 #include "platform/controls/Static.h"
 #include "platform/windows/WindowSupport.h"
+#include "platform/windows/WindowsObject.h"
 
 namespace {
 // CR LF, and a CR or LF alone, each end a line on the screen.

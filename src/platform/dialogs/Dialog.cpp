@@ -7,10 +7,6 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QDir>
-#include <QFile>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,19 +18,13 @@
 
 #include "platform/dialogs/DialogUnits.h"
 #include "platform/dialogs/FieldValidator.h"
+#include "platform/windows/Application.h"
+#include "platform/windows/ResourceTables.h"
 #include "platform/windows/ShownText.h"
 #include "platform/windows/WindowSupport.h"
-#include "platform/windows/ResourceTables.h"
 #include "platform/windows/WindowsObject.h"
-#include "platform/windows/Application.h"
 
 namespace {
-QDialogButtonBox* okCancel(QDialog* dialog) {
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-  return buttons;
-}
 
 // Layout controls carry their id in their object name, so the control objects find them.
 QString controlName(int id) { return QStringLiteral("control%1").arg(id); }
@@ -80,6 +70,13 @@ QWidget* makeControl(const resources::DialogControl& c, QDialog* dialog) {
 
 }  // namespace
 
+QDialogButtonBox* TDialog::okCancelButtons(QDialog* dialog) {
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+  return buttons;
+}
+
 QWidget* findLayoutControl(QWidget* dialog, int id) {
   if (dialog == nullptr || id < 0) return nullptr;
   return dialog->findChild<QWidget*>(controlName(id), Qt::FindDirectChildrenOnly);
@@ -94,7 +91,7 @@ QDialog* TDialog::makeDialog(QWidget* parentWidget) {
   if (resources::dialogNamed(ResourceName) != nullptr) return makeLayoutDialog(parentWidget);
   auto* dialog = new QDialog(parentWidget);
   auto* layout = new QVBoxLayout(dialog);
-  layout->addWidget(okCancel(dialog));
+  layout->addWidget(okCancelButtons(dialog));
   return dialog;
 }
 
@@ -199,97 +196,4 @@ int TDialog::Execute() {
 int execDialog(std::unique_ptr<TDialog> d) {
   if (d == nullptr) return IDCANCEL;
   return d->Execute();
-}
-
-TInputDialog::TInputDialog(TWindowsObject* parent, const std::string& caption,
-                           const std::string& prompt, std::string& buffer, std::size_t bufferSize,
-                           FieldTabs tabs)
-    : TDialog(parent, ""), prompt_(prompt), buffer_(buffer), bufferSize_(bufferSize), tabs_(tabs) {
-  Title = caption;
-}
-
-QDialog* TInputDialog::makeDialog(QWidget* parentWidget) {
-  auto* dialog = new QDialog(parentWidget);
-  auto* layout = new QVBoxLayout(dialog);
-  auto* label = new QLabel(decodeServerText(prompt_), dialog);
-  label->setTextFormat(Qt::PlainText);
-  auto* edit = new QLineEdit(dialog);
-  edit->setObjectName(QStringLiteral("inputField"));
-  auto* field = new FieldValidator(bufferSize_ > 0 ? bufferSize_ - 1 : 0, tabs_, edit);
-  field->show(buffer_, true);
-  edit->selectAll();
-  label->setBuddy(edit);
-  layout->addWidget(label);
-  layout->addWidget(edit);
-  layout->addWidget(okCancel(dialog));
-  edit->setFocus();
-  return dialog;
-}
-
-void TInputDialog::TransferOut() {
-  auto* edit = HWindow() != nullptr ? HWindow()->findChild<QLineEdit*>(QStringLiteral("inputField"))
-                                    : nullptr;
-  if (edit == nullptr) return;
-  // The field already counts the bytes the buffer keeps; the cut only guards the buffer.
-  const std::size_t room = bufferSize_ > 0 ? bufferSize_ - 1 : 0;
-  const FieldValidator* field = fieldValidator(edit);
-  std::string text = field != nullptr ? field->bytes() : edit->text().toStdString();
-  text.resize(utf8CutPoint(text, room));
-  buffer_ = std::move(text);
-}
-
-TFileDialog::TFileDialog(TWindowsObject* parent, std::string& path)
-    : TDialog(parent, ""), path_(path) {
-  Title = "File Save As";
-}
-
-QDialog* TFileDialog::makeDialog(QWidget* parentWidget) {
-  auto* dialog = new QFileDialog(parentWidget);
-  // Qt's own dialog rather than the desktop's: it behaves alike everywhere and can be driven.
-  dialog->setOption(QFileDialog::DontUseNativeDialog, true);
-  dialog->setAcceptMode(QFileDialog::AcceptSave);
-  dialog->setFileMode(QFileDialog::AnyFile);
-  // File names are bytes: the name part is shown as the lists show server text, the
-  // directory (ours, from the settings) as the system names it.
-  const std::size_t slash = path_.rfind('/');
-  const std::string_view rawName =
-      slash == std::string::npos ? std::string_view(path_) : std::string_view(path_).substr(slash + 1);
-  // A name that turns its own direction ("txt.exe" read as "exe.txt") shows its marks.
-  const QString shownName = shownServerText(rawName);
-  QString proposed = shownName;
-  if (slash != std::string::npos) proposed = QFile::decodeName(path_.substr(0, slash + 1).c_str()) + shownName;
-  const QFileInfo info(proposed);
-  if (!path_.empty() && !info.isDir()) {
-    const QString dir = slash == std::string::npos ? QDir::currentPath()
-                        : slash == 0               ? QStringLiteral("/")
-                                                   : QFile::decodeName(path_.substr(0, slash).c_str());
-    QString absDir = QDir::cleanPath(QFileInfo(dir).absoluteFilePath());
-    if (!absDir.endsWith(QLatin1Char('/'))) absDir += QLatin1Char('/');
-    shownProposal_ = (absDir + shownName).toStdString();
-    rawProposal_ = QFile::encodeName(absDir).toStdString() + std::string(rawName);
-  }
-  if (proposed.isEmpty()) {
-    dialog->setDirectory(QDir::current());
-  } else if (info.isDir()) {
-    dialog->setDirectory(info.absoluteFilePath());
-  } else {
-    // Opens in the nearest directory that exists; the rest of the proposal (a selector's
-    // "sub/name.zip") stays in the name field as proposed.
-    QString dir = info.absolutePath();
-    while (!QDir(dir).exists() && QFileInfo(dir).path() != dir) dir = QFileInfo(dir).path();
-    const QDir existing(dir);
-    dialog->setDirectory(existing.absolutePath());
-    dialog->selectFile(existing.relativeFilePath(info.absoluteFilePath()));
-  }
-  return dialog;
-}
-
-void TFileDialog::TransferOut() {
-  auto* dialog = qobject_cast<QFileDialog*>(HWindow());
-  if (dialog == nullptr) return;
-  const QStringList chosen = dialog->selectedFiles();
-  if (chosen.isEmpty()) return;
-  const std::string shown = chosen.first().toStdString();
-  path_ = !rawProposal_.empty() && shown == shownProposal_ ? rawProposal_
-                                                          : QFile::encodeName(chosen.first()).toStdString();
 }

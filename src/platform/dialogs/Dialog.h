@@ -1,6 +1,6 @@
 #pragma once
-// Modal dialogs of our platform layer: the base TDialog, a one-line input dialog and the
-// save-file dialog.
+// Modal dialogs of our platform layer: the base TDialog (the one-line input dialog and the
+// save-file dialog are TInputDialog and TFileDialog).
 //
 // Running: TApplication::ExecDialog(new TInputDialog(...)) (or execDialog(std::make_unique<
 // ...>(...)) where there is no application object) runs the dialog and deletes it afterwards,
@@ -12,12 +12,13 @@
 #include <map>
 #include <string>
 
-#include "platform/windows/WindowsObject.h"
 #include "platform/windows/Application.h"
+#include "platform/windows/WindowsObject.h"
 
 class QDialog;
+class QDialogButtonBox;
 
-// A dialog whose resourceName names a layout (resources/DialogResources.h) gets that layout's
+// A dialog whose resourceName names a layout (looked up in the resource tables) gets that layout's
 // caption, placement and controls; its control objects (TLineEdit, TCheckBox, made with the
 // dialog as parent and a control id) bind to them when the dialog is created, and
 // RespondToChild says what its push buttons do. Without a layout of that name the base
@@ -61,6 +62,9 @@ class TDialog : public TWindowsObject {
   // A button without a response closes the dialog when it is IDOK or IDCANCEL.
   void RespondToChild(int id, std::function<void()> response);
 
+  // OK and Cancel buttons that accept and reject dialog, for dialogs without a layout.
+  static QDialogButtonBox* okCancelButtons(QDialog* dialog);
+
  private:
   QDialog* makeLayoutDialog(QWidget* parentWidget);
   void childNotified(int id);
@@ -74,43 +78,3 @@ QWidget* findLayoutControl(QWidget* dialog, int id);
 // Whether a one-line field keeps a pasted TAB or turns it into a blank (for text that is sent
 // where a TAB would start a new field).
 enum class FieldTabs { Keep, AsBlanks };
-
-// A caption, a prompt, one edit field and OK/Cancel. The field holds one line of at most
-// bufferSize - 1 bytes (UTF-8), never a line end: it starts with the buffer's text made to
-// fit, and OK copies what it shows into the buffer (the buffer's own bytes when the user left
-// them alone). Cancel leaves the buffer as it was.
-class TInputDialog : public TDialog {
- public:
-  TInputDialog(TWindowsObject* parent, const std::string& caption, const std::string& prompt,
-               std::string& buffer, std::size_t bufferSize, FieldTabs tabs = FieldTabs::Keep);
-
- protected:
-  QDialog* makeDialog(QWidget* parentWidget) override;
-  void TransferOut() override;
-
- private:
-  std::string prompt_;
-  std::string& buffer_;
-  std::size_t bufferSize_;
-  FieldTabs tabs_;
-};
-
-// The "File Save As" dialog. It proposes path (a file name, a directory, or a full path;
-// empty means the current directory); choosing an existing file asks before replacing it.
-// On OK path holds the chosen file's full path.
-class TFileDialog : public TDialog {
- public:
-  TFileDialog(TWindowsObject* parent, std::string& path);
-
- protected:
-  QDialog* makeDialog(QWidget* parentWidget) override;
-  void TransferOut() override;
-
- private:
-  std::string& path_;
-  // The proposal as the dialog shows it (UTF-8) and as the bytes it stands for: a name that
-  // is not UTF-8 (a Latin-1 selector) is shown decoded, and saved under its own bytes when
-  // the user keeps it.
-  std::string shownProposal_;
-  std::string rawProposal_;
-};

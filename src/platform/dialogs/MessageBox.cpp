@@ -4,10 +4,10 @@
 #include <QMessageBox>
 #include <QString>
 
-#include "platform/windows/ShownText.h"
-#include "platform/windows/WindowsObject.h"
 #include "platform/dialogs/MessageBox.h"
+#include "platform/windows/ShownText.h"
 #include "platform/windows/WindowSupport.h"
+#include "platform/windows/WindowsObject.h"
 
 int MessageBox(TWindowsObject* owner, const std::string& text, const std::string& caption,
                unsigned style) {

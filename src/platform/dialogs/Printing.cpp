@@ -10,8 +10,8 @@
 #include <algorithm>
 
 #include "platform/windows/ShownText.h"
-#include "platform/windows/WindowsObject.h"
 #include "platform/windows/WindowSupport.h"
+#include "platform/windows/WindowsObject.h"
 
 namespace {
 constexpr double PrinterFontPoints = 10.0;

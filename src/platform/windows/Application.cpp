@@ -14,16 +14,16 @@
 #include <csignal>
 #include <iterator>
 
-#include "platform/windows/PlatformState.h"
-#include "platform/system/SocketLayer.h"
 #include "platform/dialogs/Dialog.h"
-#include "platform/windows/WindowsObject.h"
-#include "platform/windows/Menu.h"
-#include "platform/windows/MDIFrame.h"
+#include "platform/system/SocketLayer.h"
 #include "platform/windows/Application.h"
 #include "platform/windows/BlockingHook.h"
-#include "platform/windows/WindowSupport.h"
+#include "platform/windows/MDIFrame.h"
+#include "platform/windows/Menu.h"
+#include "platform/windows/PlatformState.h"
 #include "platform/windows/ResourceTables.h"
+#include "platform/windows/WindowSupport.h"
+#include "platform/windows/WindowsObject.h"
 
 namespace {
 

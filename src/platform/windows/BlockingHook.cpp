@@ -4,9 +4,9 @@
 #include <QEvent>
 #include <QKeyEvent>
 
-#include "platform/windows/PlatformState.h"
 #include "platform/system/SocketLayer.h"
 #include "platform/windows/BlockingHook.h"
+#include "platform/windows/PlatformState.h"
 #include "platform/windows/WindowSupport.h"
 
 namespace {

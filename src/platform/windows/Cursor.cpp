@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QCursor>
 
-#include "platform/windows/PlatformState.h"
 #include "platform/windows/Cursor.h"
+#include "platform/windows/PlatformState.h"
 
 struct CursorToken {
   int which;

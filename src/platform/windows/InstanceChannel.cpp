@@ -19,8 +19,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/windows/WindowsObject.h"
 #include "platform/windows/WindowSupport.h"
+#include "platform/windows/WindowsObject.h"
 
 namespace instance {
 

@@ -16,16 +16,16 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/windows/PlatformState.h"
 #include "platform/system/SocketLayer.h"
-#include "platform/windows/MenuBar.h"
-#include "platform/windows/WindowsObject.h"
-#include "platform/windows/Window.h"
-#include "platform/windows/Menu.h"
-#include "platform/windows/MDIFrame.h"
 #include "platform/windows/Application.h"
 #include "platform/windows/BlockingHook.h"
+#include "platform/windows/MDIFrame.h"
+#include "platform/windows/Menu.h"
+#include "platform/windows/MenuBar.h"
+#include "platform/windows/PlatformState.h"
+#include "platform/windows/Window.h"
 #include "platform/windows/WindowSupport.h"
+#include "platform/windows/WindowsObject.h"
 
 namespace {
 constexpr int TileId = 24336;

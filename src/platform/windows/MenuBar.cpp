@@ -5,9 +5,9 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include "platform/windows/ResourceTables.h"
 #include "platform/windows/ShownText.h"
 #include "platform/windows/WindowSupport.h"
-#include "platform/windows/ResourceTables.h"
 
 namespace {
 QString qs(std::string_view s) {

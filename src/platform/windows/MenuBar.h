@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/windows/Menu.h"
 #include "platform/windows/MDIFrame.h"
+#include "platform/windows/Menu.h"
 
 class QAction;
 class QMainWindow;

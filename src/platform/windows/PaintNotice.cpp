@@ -6,9 +6,9 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "platform/windows/WindowsObject.h"
 #include "platform/windows/BlockingHook.h"
 #include "platform/windows/WindowSupport.h"
+#include "platform/windows/WindowsObject.h"
 
 namespace {
 

@@ -14,10 +14,8 @@
 class TApplication;
 class QEventLoop;
 
-// Entries a list box takes before AddString fails: far more than any menu a person reads,
-// yet few enough that a server sending entries without end cannot make a full list and its
-// site records (up to 300 bytes each) take more than some 60 MB.
-inline constexpr int DefaultListBoxLimit = 150'000;
+// Entries a list box takes before AddString fails: far more than any menu a person reads.
+inline constexpr int DefaultListBoxLimit = 1'000'000;
 // Characters (bytes, a line end counting two) a text view holds before it is out of room.
 inline constexpr std::size_t DefaultEditCapacity = 8u * 1024u * 1024u;
 

@@ -6,11 +6,11 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "platform/windows/WindowsObject.h"
-#include "platform/windows/Window.h"
 #include "platform/windows/MDIFrame.h"
 #include "platform/windows/ShownText.h"
+#include "platform/windows/Window.h"
 #include "platform/windows/WindowSupport.h"
+#include "platform/windows/WindowsObject.h"
 
 struct TWindow::Impl {
   QPointer<QMdiSubWindow> sub;

@@ -11,10 +11,10 @@
 #include <QStringDecoder>
 #include <cstdlib>
 
-#include "platform/windows/PlatformState.h"
 #include "platform/system/SocketLayer.h"
-#include "platform/windows/WindowsObject.h"
+#include "platform/windows/PlatformState.h"
 #include "platform/windows/ResourceTables.h"
+#include "platform/windows/WindowsObject.h"
 
 DispatchScope::DispatchScope() { ++platformState().dispatchDepth; }
 

@@ -4,10 +4,10 @@
 #include <QWidget>
 #include <algorithm>
 
-#include "platform/windows/PlatformState.h"
-#include "platform/windows/WindowsObject.h"
 #include "platform/windows/Application.h"
+#include "platform/windows/PlatformState.h"
 #include "platform/windows/WindowSupport.h"
+#include "platform/windows/WindowsObject.h"
 
 struct TWindowsObject::WidgetRef {
   QPointer<QWidget> widget;

@@ -11,10 +11,10 @@
 #include <QTest>
 
 #include "app/AppState.h"
-#include "platform/windows/WindowsObject.h"
-#include "platform/windows/Window.h"
-#include "platform/controls/Static.h"
 #include "platform/controls/ListBox.h"
+#include "platform/controls/Static.h"
+#include "platform/windows/Window.h"
+#include "platform/windows/WindowsObject.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include "app/AppState.h"
 #include "config/ConfigActions.h"
 #include "platform/controls/CheckBox.h"
+#include "platform/controls/LineEdit.h"
 #include "platform/dialogs/Dialog.h"
 #include "platform/dialogs/DialogUnits.h"
-#include "platform/controls/LineEdit.h"
 #include "resources/DialogResources.h"
 #include "support/Modal.h"
 

@@ -8,8 +8,10 @@
 
 #include "app/AppState.h"
 #include "platform/dialogs/Dialog.h"
-#include "support/Modal.h"
+#include "platform/dialogs/InputDialog.h"
+#include "platform/dialogs/FileDialog.h"
 #include "platform/windows/Application.h"
+#include "support/Modal.h"
 
 namespace {
 

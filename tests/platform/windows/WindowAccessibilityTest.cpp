@@ -15,13 +15,13 @@
 
 #include "app/AppState.h"
 #include "platform/controls/Edit.h"
-#include "platform/windows/WindowsObject.h"
-#include "platform/windows/Window.h"
-#include "platform/controls/Static.h"
 #include "platform/controls/ListBox.h"
-#include "platform/windows/Menu.h"
-#include "platform/windows/MDIFrame.h"
+#include "platform/controls/Static.h"
 #include "platform/windows/Application.h"
+#include "platform/windows/MDIFrame.h"
+#include "platform/windows/Menu.h"
+#include "platform/windows/Window.h"
+#include "platform/windows/WindowsObject.h"
 
 namespace {
 

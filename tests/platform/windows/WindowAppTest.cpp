@@ -8,11 +8,11 @@
 #include <QTimer>
 
 #include "app/AppState.h"
-#include "platform/windows/Menu.h"
-#include "platform/windows/MDIFrame.h"
-#include "platform/windows/Application.h"
 #include "platform/dialogs/MessageBox.h"
+#include "platform/windows/Application.h"
 #include "platform/windows/Cursor.h"
+#include "platform/windows/MDIFrame.h"
+#include "platform/windows/Menu.h"
 #include "support/Modal.h"
 
 namespace {

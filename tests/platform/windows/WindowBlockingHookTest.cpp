@@ -15,12 +15,12 @@
 #include <QTimer>
 
 #include "app/AppState.h"
-#include "platform/windows/WindowsObject.h"
-#include "platform/windows/Window.h"
 #include "platform/controls/ListBox.h"
-#include "platform/windows/Menu.h"
-#include "platform/windows/MDIFrame.h"
 #include "platform/windows/BlockingHook.h"
+#include "platform/windows/MDIFrame.h"
+#include "platform/windows/Menu.h"
+#include "platform/windows/Window.h"
+#include "platform/windows/WindowsObject.h"
 
 namespace {
 

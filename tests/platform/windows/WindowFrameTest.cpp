@@ -16,13 +16,13 @@
 #include <QTest>
 
 #include "app/AppState.h"
-#include "platform/windows/WindowsObject.h"
-#include "platform/windows/Window.h"
-#include "platform/controls/Static.h"
 #include "platform/controls/ListBox.h"
-#include "platform/windows/Menu.h"
-#include "platform/windows/MDIFrame.h"
+#include "platform/controls/Static.h"
 #include "platform/windows/Application.h"
+#include "platform/windows/MDIFrame.h"
+#include "platform/windows/Menu.h"
+#include "platform/windows/Window.h"
+#include "platform/windows/WindowsObject.h"
 
 namespace {
 
