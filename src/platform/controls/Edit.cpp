@@ -321,38 +321,28 @@ struct ViewState {
     return text.lineStart(line) + col;
   }
 
-  // Decoded text of [start, end), lines joined by LF, as the screen shows it.
-  QString shownText(std::size_t start, std::size_t end) const {
+  // Decoded text of [start, end), lines joined by LF: as the screen shows it, or with the
+  // document's own characters. The clipboard and a drag get what the document holds, not the
+  // marks shown for control and direction characters (a real arrow or control picture in
+  // the text stays what it is).
+  enum class As { Shown, Held };
+  QString decodedText(std::size_t start, std::size_t end, As as) const {
     auto [firstLine, firstCol] = text.locate(start);
     auto [lastLine, lastCol] = text.locate(end);
     QString out;
     for (std::size_t i = firstLine; i <= lastLine; ++i) {
       const std::string_view raw = text.line(i);
       if (i > firstLine) out += QChar(u'\n');
-      const int a = i == firstLine ? byteToShownColumn(raw, firstCol) : 0;
-      const int b = i == lastLine ? byteToShownColumn(raw, lastCol)
-                                  : byteToShownColumn(raw, raw.size());
-      out += decodeLine(raw).mid(a, b - a);
+      const std::size_t from = i == firstLine ? firstCol : 0;
+      const std::size_t to = i == lastLine ? lastCol : raw.size();
+      QString part = decodePart(raw, raw.substr(from, to - from));
+      if (as == As::Shown) showInvisibles(part, true);
+      out += part;
     }
     return out;
   }
-
-  // Text of [start, end), lines joined by LF, with the document's own characters: the
-  // clipboard and a drag get what the document holds, not the marks shown for control and
-  // direction characters (a real arrow or control picture in the text stays what it is).
-  QString heldText(std::size_t start, std::size_t end) const {
-    auto [firstLine, firstCol] = text.locate(start);
-    auto [lastLine, lastCol] = text.locate(end);
-    QString out;
-    for (std::size_t i = firstLine; i <= lastLine; ++i) {
-      const std::string_view raw = text.line(i);
-      if (i > firstLine) out += QChar(u'\n');
-      const std::size_t a = i == firstLine ? firstCol : 0;
-      const std::size_t b = i == lastLine ? lastCol : raw.size();
-      out += decodePart(raw, raw.substr(a, b - a));
-    }
-    return out;
-  }
+  QString shownText(std::size_t start, std::size_t end) const { return decodedText(start, end, As::Shown); }
+  QString heldText(std::size_t start, std::size_t end) const { return decodedText(start, end, As::Held); }
 
   // The user's last edit, which Ctrl+Z takes back (and a second Ctrl+Z puts back, as in the
   // edit controls people know). Text put in by the program is never taken back.
