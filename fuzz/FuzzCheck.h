@@ -4,7 +4,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
+
+#include <unistd.h>
 
 inline void require(bool holds, const char* rule) {
   if (holds) return;
@@ -20,3 +23,24 @@ inline bool isControlOrBlank(char c) {
 inline bool holdsAny(std::string_view s, std::string_view chars) {
   return s.find_first_of(chars) != std::string_view::npos;
 }
+
+// A file the target rewrites for every input, removed again when the run ends: memory-backed
+// where there is such a place.
+class TempFile {
+ public:
+  explicit TempFile(const char* stem) {
+    const char* dir = std::getenv("TMPDIR");
+    if (!dir || !*dir) dir = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    path_ = std::string(dir) + "/" + stem + ".XXXXXX";
+    const int fd = ::mkstemp(path_.data());
+    require(fd >= 0, "a temporary file can be made");
+    ::close(fd);
+  }
+  ~TempFile() { ::unlink(path_.c_str()); }
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};

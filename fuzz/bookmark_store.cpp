@@ -25,26 +25,6 @@
 
 namespace {
 
-// The settings file the loads read; removed again when the run ends.
-class TempFile {
- public:
-  TempFile() {
-    const char* dir = std::getenv("TMPDIR");
-    if (!dir || !*dir) dir = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    path_ = std::string(dir) + "/skein-fuzz-bookmarks.XXXXXX";
-    const int fd = ::mkstemp(path_.data());
-    require(fd >= 0, "a temporary file can be made");
-    ::close(fd);
-  }
-  ~TempFile() { ::unlink(path_.c_str()); }
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 bookmarks::Loaded load(const std::string& file, std::string_view text) {
   std::FILE* f = std::fopen(file.c_str(), "wb");
   require(f != nullptr && std::fwrite(text.data(), 1, text.size(), f) == text.size(),
@@ -119,7 +99,7 @@ bookmarks::Section newBookmark(unsigned char pick) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const TempFile temp;
+  static const TempFile temp("skein-fuzz-bookmarks");
   const std::string& file = temp.path();
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const std::size_t fileEnd = input.find(std::string_view("\0\0", 2));

@@ -91,27 +91,6 @@ bool aimedAt(std::string_view line, const std::vector<Write>& writes) {
   return false;
 }
 
-// The file the read-back goes through; removed again when the run ends.
-class TempFile {
- public:
-  TempFile() {
-    // Memory-backed where there is such a place: the file is rewritten for every input.
-    const char* dir = std::getenv("TMPDIR");
-    if (!dir || !*dir) dir = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    path_ = std::string(dir) + "/skein-fuzz-ini.XXXXXX";
-    const int fd = ::mkstemp(path_.data());
-    require(fd >= 0, "a temporary file can be made");
-    ::close(fd);
-  }
-  ~TempFile() { ::unlink(path_.c_str()); }
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 void writeFile(const std::string& path, std::string_view text) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   require(f != nullptr, "the temporary file opens");
@@ -132,7 +111,7 @@ std::string readFile(const std::string& path) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const TempFile temp;
+  static const TempFile temp("skein-fuzz-ini");
   const std::string& file = temp.path();
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const std::size_t bodyEnd = input.find(std::string_view("\0\0", 2));
