@@ -9,19 +9,9 @@
 #include <string>
 
 #include "support/Gophernicus.h"
+#include "support/ScriptObservations.h"
 
 namespace {
-
-// The script's "key value" lines; the values are JSON.
-std::map<std::string, std::string> observations(const QByteArray& output) {
-  std::map<std::string, std::string> seen;
-  for (const QByteArray& line : output.split('\n')) {
-    const qsizetype blank = line.indexOf(' ');
-    if (blank <= 0) continue;
-    seen[line.left(blank).toStdString()] = line.mid(blank + 1).toStdString();
-  }
-  return seen;
-}
 
 // The real program on a display of its own with a window manager and the accessibility bus, as
 // a desktop with a screen reader runs it: a document from a real server is read over AT-SPI,

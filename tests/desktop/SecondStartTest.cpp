@@ -9,19 +9,9 @@
 #include <string>
 
 #include "support/Gophernicus.h"
+#include "support/ScriptObservations.h"
 
 namespace {
-
-// The script's "key value" lines.
-std::map<std::string, std::string> observations(const QByteArray& output) {
-  std::map<std::string, std::string> seen;
-  for (const QByteArray& line : output.split('\n')) {
-    const qsizetype blank = line.indexOf(' ');
-    if (blank <= 0) continue;
-    seen[line.left(blank).toStdString()] = line.mid(blank + 1).toStdString();
-  }
-  return seen;
-}
 
 // A key's value in the desktop entry that installing puts in place.
 std::string desktopEntryValue(const std::string& key) {
