@@ -9,14 +9,13 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QLocalServer>
-#include <QLocalSocket>
-#include <QPointer>
+#include <QSocketNotifier>
 #include <QWidget>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <list>
 #include <string_view>
 
 #include "platform/windows/WindowSupport.h"
@@ -31,7 +30,9 @@ namespace {
 constexpr char AddressMark = 'A';
 constexpr std::string_view Reply = "ok\n";
 // A batch bigger than this is not from a program of ours.
-constexpr qint64 BatchMax = 1 << 20;
+constexpr std::size_t BatchMax = 1 << 20;
+// Later starts that may wait for the running program to take their connection.
+constexpr int ListenBacklog = 16;
 // How long a later start waits for the running program's answer before starting a program
 // of its own. The running program answers from its event loop, also during a fetch.
 constexpr auto AnswerWait = std::chrono::seconds(10);
@@ -125,16 +126,42 @@ bool readReply(int fd) {
   return std::string_view(got).substr(0, Reply.size()) == Reply;
 }
 
-// A local socket connected to path, or -1.
-int connectTo(const std::string& path) {
-  sockaddr_un addr{};
-  if (path.empty() || path.size() >= sizeof addr.sun_path) return -1;
+// The address of the socket at path; false when the path does not fit in one.
+bool socketAddress(const std::string& path, sockaddr_un& addr) {
+  addr = sockaddr_un{};
+  if (path.empty() || path.size() >= sizeof addr.sun_path) return false;
   addr.sun_family = AF_UNIX;
   std::memcpy(addr.sun_path, path.data(), path.size());
+  return true;
+}
+
+// A local socket connected to path, or -1.
+int connectTo(const std::string& path) {
+  sockaddr_un addr;
+  if (!socketAddress(path, addr)) return -1;
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
   if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
     ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// A socket bound at path and listening, or -1 with errno set.
+int listenAt(const std::string& path) {
+  sockaddr_un addr;
+  if (!socketAddress(path, addr)) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  if (::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 ||
+      ::listen(fd, ListenBacklog) != 0) {
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
     return -1;
   }
   return fd;
@@ -195,51 +222,115 @@ StartTurn::~StartTurn() {
   if (fd_ >= 0) ::close(fd_);  // closing gives the turn to the next start
 }
 
+// The socket is watched by the event loop of Qt's core, so that a later start is answered
+// from whatever loop runs, as every other socket of the program is.
 struct Server::Impl {
-  QLocalServer server;
+  // One later start's connection, until its batch is answered or it goes away.
+  struct Connection {
+    int fd = -1;
+    std::unique_ptr<QSocketNotifier> notifier;
+    std::string buffer;
+  };
+
+  int listenFd = -1;
+  std::string path;
+  struct stat bound {};
+  std::unique_ptr<QSocketNotifier> acceptNotifier;
+  std::list<Connection> connections;
   Receiver received;
   Arrival arrived;
 
-  void take(QLocalSocket* socket) {
-    if (peerUser(static_cast<int>(socket->socketDescriptor())) != static_cast<long>(::geteuid())) {
-      socket->abort();
-      socket->deleteLater();
-      return;
+  ~Impl() {
+    for (Connection& c : connections) {
+      c.notifier.reset();
+      ::close(c.fd);
     }
-    auto buffer = std::make_shared<QByteArray>();
-    QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket, buffer] {
-      buffer->append(socket->readAll());
-      if (buffer->size() > BatchMax) {
-        socket->abort();
-        return;
+    if (listenFd < 0) return;
+    acceptNotifier.reset();
+    ::close(listenFd);
+    // The socket goes with the program, unless another program has put its own in its place.
+    struct stat now {};
+    if (::lstat(path.c_str(), &now) == 0 && now.st_dev == bound.st_dev && now.st_ino == bound.st_ino)
+      ::unlink(path.c_str());
+  }
+
+  void watch(int fd) {
+    acceptNotifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    QObject::connect(acceptNotifier.get(), &QSocketNotifier::activated, [this] { acceptAll(); });
+  }
+
+  void acceptAll() {
+    for (;;) {
+      const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+      if (fd < 0) {
+        if (errno == EINTR) continue;
+        return;  // nothing more waiting, or a connection that went away before we took it
       }
-      std::vector<std::string> addresses;
-      qsizetype pos = 0;
-      for (;;) {
-        const qsizetype nul = buffer->indexOf('\0', pos);
-        if (nul < 0) return;  // the rest is still on its way
-        const QByteArray item = buffer->mid(pos, nul - pos);
-        pos = nul + 1;
-        if (item.isEmpty()) break;
-        if (item.front() != AddressMark) {
-          socket->abort();
+      if (peerUser(fd) != static_cast<long>(::geteuid())) {
+        ::close(fd);
+        continue;
+      }
+      connections.emplace_back();
+      auto it = std::prev(connections.end());
+      it->fd = fd;
+      it->notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+      QObject::connect(it->notifier.get(), &QSocketNotifier::activated, [this, it] { readFrom(it); });
+    }
+  }
+
+  // Closes the connection. Its notifier may be the one whose signal runs now: it goes once
+  // control is back in the event loop.
+  void drop(std::list<Connection>::iterator it) {
+    it->notifier->setEnabled(false);
+    it->notifier.release()->deleteLater();
+    ::close(it->fd);
+    connections.erase(it);
+  }
+
+  void readFrom(std::list<Connection>::iterator it) {
+    bool ended = false;
+    for (;;) {
+      char chunk[4096];
+      const ssize_t n = ::recv(it->fd, chunk, sizeof chunk, 0);
+      if (n > 0) {
+        it->buffer.append(chunk, static_cast<std::size_t>(n));
+        if (it->buffer.size() > BatchMax) {
+          drop(it);
           return;
         }
-        addresses.emplace_back(item.constData() + 1, static_cast<std::size_t>(item.size() - 1));
+        continue;
       }
-      buffer->clear();
-      if (!addresses.empty() && arrived && !arrived()) {
-        socket->abort();
+      if (n < 0 && errno == EINTR) continue;
+      ended = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+      break;
+    }
+    std::vector<std::string> addresses;
+    std::size_t pos = 0;
+    for (;;) {
+      const std::size_t nul = it->buffer.find('\0', pos);
+      if (nul == std::string::npos) {
+        // The rest is still on its way, unless the sender has gone.
+        if (ended) drop(it);
         return;
       }
-      socket->write(Reply.data(), static_cast<qint64>(Reply.size()));
-      socket->flush();
-      socket->disconnectFromServer();
-      if (addresses.empty() || !received) return;
-      runWhenUnwound([receiver = received, addresses = std::move(addresses)]() mutable {
-        receiver(std::move(addresses));
-      });
+      const std::string_view item(it->buffer.data() + pos, nul - pos);
+      pos = nul + 1;
+      if (item.empty()) break;
+      if (item.front() != AddressMark) {
+        drop(it);
+        return;
+      }
+      addresses.emplace_back(item.substr(1));
+    }
+    if (!addresses.empty() && arrived && !arrived()) {
+      drop(it);  // refused unanswered
+      return;
+    }
+    sendAll(it->fd, Reply);
+    drop(it);
+    if (addresses.empty() || !received) return;
+    runWhenUnwound([receiver = received, addresses = std::move(addresses)]() mutable {
+      receiver(std::move(addresses));
     });
   }
 };
@@ -248,25 +339,25 @@ Server::Server() : d_(std::make_unique<Impl>()) {}
 Server::~Server() = default;
 
 bool Server::listen(const std::string& path, Receiver received, Arrival arrived) {
-  if (path.empty()) return false;
-  d_->received = std::move(received);
-  d_->arrived = std::move(arrived);
-  const QString name = QString::fromLocal8Bit(path.data(), static_cast<qsizetype>(path.size()));
-  d_->server.setSocketOptions(QLocalServer::NoOptions);
-  if (!d_->server.listen(name)) {
-    if (d_->server.serverError() != QAbstractSocket::AddressInUseError) return false;
+  if (path.empty() || d_->listenFd >= 0) return false;
+  int fd = listenAt(path);
+  if (fd < 0) {
+    if (errno != EADDRINUSE) return false;
     // A program that answers keeps its socket; one left by a crash answers no one.
     if (handOver(path, {})) return false;
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode) || st.st_uid != ::geteuid())
       return false;
     ::unlink(path.c_str());
-    if (!d_->server.listen(name)) return false;
+    fd = listenAt(path);
+    if (fd < 0) return false;
   }
-  Impl* impl = d_.get();
-  QObject::connect(&d_->server, &QLocalServer::newConnection, &d_->server, [impl] {
-    while (QLocalSocket* socket = impl->server.nextPendingConnection()) impl->take(socket);
-  });
+  d_->listenFd = fd;
+  d_->path = path;
+  ::lstat(path.c_str(), &d_->bound);
+  d_->received = std::move(received);
+  d_->arrived = std::move(arrived);
+  d_->watch(fd);
   return true;
 }
 
