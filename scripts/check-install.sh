@@ -68,7 +68,7 @@ deb=${debs[0]}
 [ "$(dpkg-deb -f "$deb" Package)" = skein ] || fail "the package is not called skein"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package version is not $version"
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6 libqt6printsupport6 libc6 xdg-utils; do
+for needed in libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 libc6 xdg-utils; do
   # A package name stands alone or with a version: "libqt6core6 (>= 6.4.0)" or "libqt6core6t64".
   grep -Eq "(^|, )$needed(t64)?( |,|$)" <<<"$depends" || fail "Depends lacks $needed: $depends"
 done

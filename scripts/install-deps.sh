@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   cmake g++ make pkgconf
-  qt6-base-dev qt6-base-dev-tools libgl-dev libqt6svg6
+  qt6-base-dev qt6-base-dev-tools libgl-dev libqt6svg6 libfontconfig-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   gophernicus systemd python3 util-linux
   curl lynx time

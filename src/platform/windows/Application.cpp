@@ -1,6 +1,7 @@
 // The application object: makes windows, runs dialogs and the message loop.
 
 #include <fcntl.h>
+#include <fontconfig/fontconfig.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <csignal>
 #include <iterator>
+#include <thread>
 
 #include "platform/dialogs/Dialog.h"
 #include "platform/system/SocketLayer.h"
@@ -138,6 +140,11 @@ TApplication::TApplication(const std::string& name, int argc, char** argv)
     d_->argc = argc;
     for (int i = 0; i < argc; ++i) d_->argv.push_back(argv[i]);
     d_->argv.push_back(nullptr);
+    // The font configuration (some sixty XML files) is the largest single read before the
+    // first window can show text. It is read aside while the toolkit connects to the
+    // display, which does not need it, and is there before the first window asks for a
+    // font; Qt then finds it loaded.
+    std::jthread fontConfiguration([] { FcInit(); });
     d_->ownApp = std::make_unique<QApplication>(d_->argc, d_->argv.data());
   }
   // The program ends by its quit message only, never because Qt saw the last window go.
