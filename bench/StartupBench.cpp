@@ -50,7 +50,7 @@ std::vector<std::string> environmentWith(const std::vector<std::string>& setting
 // Starts the program and waits for its ready line. The seconds from the start to the line,
 // or -1 with `problem` set. The program is killed afterwards, untimed.
 double startOnce(const std::string& program, const std::vector<std::string>& env,
-                 std::string& problem) {
+                 std::string& problem, const char* option = nullptr) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) {
     problem = "no pipe";
@@ -59,7 +59,7 @@ double startOnce(const std::string& program, const std::vector<std::string>& env
   std::vector<char*> envp;
   for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
   envp.push_back(nullptr);
-  char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+  char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(option), nullptr};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -135,22 +135,31 @@ void registerStartup(bench::Context& c) {
         }
       },
       true);
-  // The same wait for a bare Qt Widgets window with one list entry: what Qt itself costs.
+  // The same wait for a bare Qt Widgets window with one list entry: what Qt itself costs,
+  // and two stages of it.
   const std::string floor = c.program.substr(0, c.program.rfind('/') + 1) + "skein_qt_floor";
-  bench::timed(
-      "startup/qt-floor",
-      [floor, env](benchmark::State& st) {
-        for (auto _ : st) {
-          std::string problem;
-          const double seconds = startOnce(floor, env, problem);
-          if (seconds < 0) {
-            st.SkipWithError(problem.c_str());
-            return;
+  const struct {
+    const char* name;
+    const char* option;
+  } stages[] = {{"startup/qt-floor", nullptr},
+                {"startup/qt-loaded", "--loaded"},
+                {"startup/qt-application", "--application"}};
+  for (const auto& stage : stages) {
+    bench::timed(
+        stage.name,
+        [floor, env, option = stage.option](benchmark::State& st) {
+          for (auto _ : st) {
+            std::string problem;
+            const double seconds = startOnce(floor, env, problem, option);
+            if (seconds < 0) {
+              st.SkipWithError(problem.c_str());
+              return;
+            }
+            st.SetIterationTime(seconds);
           }
-          st.SetIterationTime(seconds);
-        }
-      },
-      true);
+        },
+        true);
+  }
   const std::string url = c.url('1', "");
   bench::timed("startup/lynx", [&c, url](benchmark::State& st) {
     bench::runProcess(st, {c.lynx, "-dump", "-width=200", url});
@@ -162,6 +171,10 @@ void registerStartup(bench::Context& c) {
                     "startup/skein", "startup/lynx", "lynx -dump", 1.5, 60});
   bench::addTarget({"  bare Qt window, same wait", "startup/qt-floor", "startup/lynx", "lynx -dump", 0,
                     61});
+  bench::addTarget({"  of it: Qt's libraries loaded", "startup/qt-loaded", "startup/lynx", "lynx -dump",
+                    0, 62});
+  bench::addTarget({"  of it: QApplication made", "startup/qt-application", "startup/lynx",
+                    "lynx -dump", 0, 63});
 }
 
 const bench::Registrar startup(registerStartup);
