@@ -11,6 +11,7 @@ namespace bookmarks {
 
 namespace {
 
+using profile::lineEndOf;
 using profile::sameName;
 
 // The field that starts at pos, up to the next TAB, CR, LF, NUL or the end; pos is left on
@@ -48,14 +49,6 @@ std::optional<int> bookmarkNumber(std::string_view name) {
     n = n * 10 + (c - '0');
   }
   return n;
-}
-
-// The line end the text uses (its first), so lines written afresh match their neighbours;
-// CR LF for a text without one.
-std::string_view lineEndOf(std::string_view text, std::string_view otherwise = "\r\n") {
-  const std::size_t lf = text.find('\n');
-  if (lf == std::string_view::npos) return otherwise;
-  return lf > 0 && text[lf - 1] == '\r' ? "\r\n" : "\n";
 }
 
 // Whether a line (without its line end) gives a key its value, as every reader of the file

@@ -93,14 +93,6 @@ void forEachKeyIn(const std::vector<Line>& lines, std::string_view section, F f)
   }
 }
 
-// The line end a file uses, judged by its first line: LF alone for a file written that way,
-// CR LF for every other file and for a new one.
-std::string_view lineEndOf(std::string_view text) {
-  const std::size_t lf = text.find('\n');
-  if (lf != std::string_view::npos && (lf == 0 || text[lf - 1] != '\r')) return "\n";
-  return kLineEnd;
-}
-
 std::string_view cutAtNul(std::string_view s) { return s.substr(0, s.find('\0')); }
 
 // What a reader gets for a key: the value up to a NUL byte, without the blanks that then end
@@ -248,6 +240,12 @@ void RemoveStaleReplacements(const std::string& file) {
 }
 
 namespace profile {
+
+std::string_view lineEndOf(std::string_view text, std::string_view otherwise) {
+  const std::size_t lf = text.find('\n');
+  if (lf == std::string_view::npos) return otherwise;
+  return lf > 0 && text[lf - 1] == '\r' ? "\r\n" : "\n";
+}
 
 bool sameName(std::string_view a, std::string_view b) {
   auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };

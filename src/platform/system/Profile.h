@@ -85,6 +85,10 @@ std::optional<std::string> findValue(std::string_view text, std::string_view sec
 std::vector<std::pair<std::string, std::string>> sectionEntries(std::string_view text,
                                                                 std::string_view section);
 
+// The line end a text uses, judged by its first line: LF alone for a text written that way,
+// CR LF for one written with CR LF; otherwise for a text with no line yet.
+std::string_view lineEndOf(std::string_view text, std::string_view otherwise = "\r\n");
+
 // Leading decimal digits as a number, saturating at the largest int; 0 without digits.
 int leadingNumber(std::string_view value);
 

@@ -223,7 +223,7 @@ void TMDIFrame::deliverShownBeforeCommand() {
 void TMDIFrame::addFrameKeys(QWidget* window) {
   // The keys of every multiple-document program: Ctrl+F4 closes the active child as its close
   // box does, Ctrl+F6 and Ctrl+Tab go to the next child, with Shift to the previous one.
-  auto bind = [this, window](std::initializer_list<QKeySequence> keys, std::function<void()> f) {
+  auto bind = [window](std::initializer_list<QKeySequence> keys, std::function<void()> f) {
     for (const QKeySequence& k : keys) {
       auto* shortcut = new QShortcut(k, window);  // a child of the frame window
       shortcut->setContext(Qt::WindowShortcut);
