@@ -71,10 +71,10 @@ int main(int argc, char** argv) {
   qputenv("XDG_CONFIG_HOME", QFile::encodeName(sandbox.path() + "/config"));
   qputenv("TEMP", QFile::encodeName(sandbox.path() + "/tmp"));
 
-  // Five repetitions, interleaved, and only their median, minimum and maximum on the
+  // Nine repetitions, interleaved, and only their median, minimum and maximum on the
   // console, unless the command line says otherwise.
   std::vector<char*> args(argv, argv + argc);
-  std::string repetitions = "--benchmark_repetitions=5";
+  std::string repetitions = "--benchmark_repetitions=9";
   std::string interleave = "--benchmark_enable_random_interleaving=true";
   std::string aggregates = "--benchmark_display_aggregates_only=true";
   if (!given(argc, argv, "--benchmark_repetitions")) args.push_back(repetitions.data());
