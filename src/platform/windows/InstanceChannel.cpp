@@ -29,8 +29,6 @@ namespace {
 // that takes the batch answers Reply.
 constexpr char AddressMark = 'A';
 constexpr std::string_view Reply = "ok\n";
-// A batch bigger than this is not from a program of ours.
-constexpr std::size_t BatchMax = 1 << 20;
 // Later starts that may wait for the running program to take their connection.
 constexpr int ListenBacklog = 16;
 // How long a later start waits for the running program's answer before starting a program
@@ -169,6 +167,42 @@ int listenAt(const std::string& path) {
 
 }  // namespace
 
+std::string batchOf(const std::vector<std::string>& addresses) {
+  std::string batch;
+  for (const std::string& a : addresses) {
+    batch.push_back(AddressMark);
+    batch.append(a);
+    batch.push_back('\0');
+  }
+  batch.push_back('\0');
+  return batch;
+}
+
+Batch readBatch(std::string_view received) {
+  Batch batch;
+  std::size_t pos = 0;
+  for (;;) {
+    const std::size_t nul = received.find('\0', pos);
+    if (nul == std::string_view::npos) {
+      batch.kind = received.size() > BatchMax ? Batch::Kind::Foreign : Batch::Kind::Partial;
+      batch.addresses.clear();
+      return batch;
+    }
+    const std::string_view item = received.substr(pos, nul - pos);
+    pos = nul + 1;
+    if (item.empty()) break;
+    if (item.front() != AddressMark) {
+      batch.kind = Batch::Kind::Foreign;
+      batch.addresses.clear();
+      return batch;
+    }
+    batch.addresses.emplace_back(item.substr(1));
+  }
+  batch.kind = pos > BatchMax ? Batch::Kind::Foreign : Batch::Kind::Whole;
+  if (batch.kind == Batch::Kind::Foreign) batch.addresses.clear();
+  return batch;
+}
+
 std::string socketPath() {
   const std::string runtime = environment("XDG_RUNTIME_DIR");
   if (runtime.empty() || runtime.front() != '/') return {};
@@ -188,14 +222,7 @@ bool handOver(const std::string& path, const std::vector<std::string>& addresses
   // The folder is ours, but a program of another user must never get our addresses.
   bool ok = peerUser(fd) == static_cast<long>(::geteuid());
   if (ok) {
-    std::string batch;
-    for (const std::string& a : addresses) {
-      batch.push_back(AddressMark);
-      batch.append(a);
-      batch.push_back('\0');
-    }
-    batch.push_back('\0');
-    ok = sendAll(fd, batch) && readReply(fd);
+    ok = sendAll(fd, batchOf(addresses)) && readReply(fd);
   }
   ::close(fd);
   return ok;
@@ -304,24 +331,13 @@ struct Server::Impl {
       ended = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
       break;
     }
-    std::vector<std::string> addresses;
-    std::size_t pos = 0;
-    for (;;) {
-      const std::size_t nul = it->buffer.find('\0', pos);
-      if (nul == std::string::npos) {
-        // The rest is still on its way, unless the sender has gone.
-        if (ended) drop(it);
-        return;
-      }
-      const std::string_view item(it->buffer.data() + pos, nul - pos);
-      pos = nul + 1;
-      if (item.empty()) break;
-      if (item.front() != AddressMark) {
-        drop(it);
-        return;
-      }
-      addresses.emplace_back(item.substr(1));
+    Batch batch = readBatch(it->buffer);
+    if (batch.kind == Batch::Kind::Foreign || (batch.kind == Batch::Kind::Partial && ended)) {
+      drop(it);
+      return;
     }
+    if (batch.kind == Batch::Kind::Partial) return;  // the rest is still on its way
+    std::vector<std::string> addresses = std::move(batch.addresses);
     if (!addresses.empty() && arrived && !arrived()) {
       drop(it);  // refused unanswered
       return;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TWindowsObject;
@@ -20,6 +21,21 @@ std::string socketPath();
 // Hands the addresses to the program listening at path. True once that program confirmed
 // them; false when none answers (no socket, a stale one, or one of another user).
 bool handOver(const std::string& path, const std::vector<std::string>& addresses);
+
+// The bytes a later start sends: each address as 'A', its bytes and a NUL; a lone NUL ends the
+// batch. An address holds no NUL (a command line cannot pass one).
+std::string batchOf(const std::vector<std::string>& addresses);
+
+// What the bytes received so far from a later start hold: a whole batch with its addresses,
+// the beginning of one, or bytes that no program of ours sends (no program of ours sends more
+// than BatchMax bytes either). What follows a whole batch is not looked at.
+struct Batch {
+  enum class Kind { Whole, Partial, Foreign };
+  Kind kind = Kind::Partial;
+  std::vector<std::string> addresses;
+};
+inline constexpr std::size_t BatchMax = 1 << 20;
+Batch readBatch(std::string_view received);
 
 // Starts on one display take turns from before they look for a running program until they
 // listen themselves, so that two starts at the same moment make one program, not two. The

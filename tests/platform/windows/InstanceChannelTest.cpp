@@ -330,4 +330,53 @@ TEST(InstanceChannel, AnotherUserCannotReachTheProgram) {
   }));
 }
 
+TEST(InstanceChannel, BatchesAreReadAsLaterStartsSendThem) {
+  using Kind = instance::Batch::Kind;
+  const std::string two = instance::batchOf({"gopher://a/", "gopher://b/1x"});
+  const struct {
+    const char* name;
+    std::string bytes;
+    Kind kind;
+    std::vector<std::string> addresses;
+  } cases[] = {
+      {"nothing yet", "", Kind::Partial, {}},
+      {"an empty batch: is anybody there?", instance::batchOf({}), Kind::Whole, {}},
+      {"two addresses in order", two, Kind::Whole, {"gopher://a/", "gopher://b/1x"}},
+      {"the first address on its way", two.substr(0, 5), Kind::Partial, {}},
+      {"the end mark on its way", two.substr(0, two.size() - 1), Kind::Partial, {}},
+      {"an empty address", std::string("A\0\0", 3), Kind::Whole, {""}},
+      {"bytes after the batch", two + "Ac\0", Kind::Whole, {"gopher://a/", "gopher://b/1x"}},
+      {"an item without its mark", std::string("gopher://a/\0\0", 13), Kind::Foreign, {}},
+      {"a bad item after a good one", std::string("Aa\0Bb\0\0", 8), Kind::Foreign, {}},
+      {"more than a program of ours sends", "A" + std::string(instance::BatchMax, 'x'),
+       Kind::Foreign, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const instance::Batch batch = instance::readBatch(c.bytes);
+    EXPECT_EQ(batch.kind, c.kind);
+    EXPECT_EQ(batch.addresses, c.addresses);
+  }
+}
+
+TEST(InstanceChannel, TheSocketGoesWithItsProgram) {
+  Session session("xcb", ":7");
+  const std::string path = instance::socketPath();
+  ASSERT_FALSE(path.empty());
+  {
+    instance::Server server;
+    ASSERT_TRUE(server.listen(path, [](std::vector<std::string>) {}));
+    EXPECT_TRUE(isSocket(path));
+  }
+  EXPECT_FALSE(isSocket(path)) << "a program that ended leaves no socket";
+  // One that another program put in its place meanwhile is that program's.
+  {
+    instance::Server server;
+    ASSERT_TRUE(server.listen(path, [](std::vector<std::string>) {}));
+    ASSERT_EQ(::unlink(path.c_str()), 0);
+    leaveStaleSocket(path);
+  }
+  EXPECT_TRUE(isSocket(path));
+}
+
 }  // namespace
