@@ -179,27 +179,21 @@ std::string batchOf(const std::vector<std::string>& addresses) {
 }
 
 Batch readBatch(std::string_view received) {
+  using Kind = Batch::Kind;
   Batch batch;
   std::size_t pos = 0;
   for (;;) {
     const std::size_t nul = received.find('\0', pos);
-    if (nul == std::string_view::npos) {
-      batch.kind = received.size() > BatchMax ? Batch::Kind::Foreign : Batch::Kind::Partial;
-      batch.addresses.clear();
-      return batch;
-    }
+    if (nul == std::string_view::npos)
+      return Batch{received.size() > BatchMax ? Kind::Foreign : Kind::Partial, {}};
     const std::string_view item = received.substr(pos, nul - pos);
     pos = nul + 1;
     if (item.empty()) break;
-    if (item.front() != AddressMark) {
-      batch.kind = Batch::Kind::Foreign;
-      batch.addresses.clear();
-      return batch;
-    }
+    if (item.front() != AddressMark) return Batch{Kind::Foreign, {}};
     batch.addresses.emplace_back(item.substr(1));
   }
-  batch.kind = pos > BatchMax ? Batch::Kind::Foreign : Batch::Kind::Whole;
-  if (batch.kind == Batch::Kind::Foreign) batch.addresses.clear();
+  if (pos > BatchMax) return Batch{Kind::Foreign, {}};
+  batch.kind = Kind::Whole;
   return batch;
 }
 
@@ -249,8 +243,8 @@ StartTurn::~StartTurn() {
   if (fd_ >= 0) ::close(fd_);  // closing gives the turn to the next start
 }
 
-// The socket is watched by the event loop of Qt's core, so that a later start is answered
-// from whatever loop runs, as every other socket of the program is.
+// The sockets are watched by Qt's event loop, so that a later start is answered from whatever
+// loop runs, also inside a fetch or a dialog.
 struct Server::Impl {
   // One later start's connection, until its batch is answered or it goes away.
   struct Connection {
