@@ -78,6 +78,18 @@ Fixture& fixture() {
   return f;
 }
 
+// The program's bookmark file is the benchmark's for as long as this lives.
+class BookmarkFileInUse {
+ public:
+  explicit BookmarkFileInUse(const std::string& path) : saved_(app().CGDESC) { app().CGDESC = path; }
+  ~BookmarkFileInUse() { app().CGDESC = saved_; }
+  BookmarkFileInUse(const BookmarkFileInUse&) = delete;
+  BookmarkFileInUse& operator=(const BookmarkFileInUse&) = delete;
+
+ private:
+  std::string saved_;
+};
+
 // The timed part of every run; the row's label gives the median with the fastest and the
 // slowest run, against the target. A target counts as met only when every run meets it.
 class Stopwatch {
@@ -147,8 +159,7 @@ void openBookmarkWindow(benchmark::State& state) {
   AppState& s = app();
   TMainWindow* frame = s.CALLWINDOW;
   if (frame == nullptr) return state.SkipWithError("the main frame was not created");
-  const std::string settings = s.CGDESC;
-  s.CGDESC = f.path();
+  const BookmarkFileInUse inUse(f.path());
   Stopwatch watch;
   for (auto _ : state) {
     watch.start();
@@ -162,13 +173,9 @@ void openBookmarkWindow(benchmark::State& state) {
     frame->CloseBookmarkWindow();
     QCoreApplication::processEvents();
     runDeferredDeletes();
-    if (shown != Bookmarks) {
-      s.CGDESC = settings;
-      return state.SkipWithError("the window did not list every bookmark");
-    }
+    if (shown != Bookmarks) return state.SkipWithError("the window did not list every bookmark");
     state.ResumeTiming();
   }
-  s.CGDESC = settings;
   watch.report(state, OpenTargetMs);
 }
 
@@ -180,8 +187,7 @@ void closeAfterDeletingTheFirst(benchmark::State& state) {
   AppState& s = app();
   TMainWindow* frame = s.CALLWINDOW;
   if (frame == nullptr) return state.SkipWithError("the main frame was not created");
-  const std::string settings = s.CGDESC;
-  s.CGDESC = f.path();
+  const BookmarkFileInUse inUse(f.path());
   Stopwatch watch;
   const char* failure = nullptr;
   for (auto _ : state) {
@@ -205,7 +211,6 @@ void closeAfterDeletingTheFirst(benchmark::State& state) {
     state.ResumeTiming();
     if (failure != nullptr) break;
   }
-  s.CGDESC = settings;
   writeText(f.path(), f.text);
   if (failure != nullptr) return state.SkipWithError(failure);
   watch.report(state, SaveTargetMs);

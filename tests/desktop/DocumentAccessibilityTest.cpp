@@ -9,6 +9,7 @@
 #include <string>
 
 #include "support/Gophernicus.h"
+#include "support/RunToEnd.h"
 #include "support/ScriptObservations.h"
 
 namespace {
@@ -35,19 +36,17 @@ TEST(DocumentAccessibility, ScreenReadersReadTheTextCaretAndSelectionOverAtSpi) 
   // Leaks inside the X and D-Bus libraries are none of this test's business.
   env.insert("ASAN_OPTIONS", "detect_leaks=0");
 
-  QProcess run;
-  run.setProcessEnvironment(env);
-  run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  run.start("dbus-run-session",
-            {"--", "xvfb-run", "-a", "bash", SKEIN_SOURCE_DIR "/tests/desktop/document-accessibility.sh",
-             SKEIN_BINARY, QString("gopher://127.0.0.1:%1/0/read.txt").arg(hole.port())});
-  ASSERT_TRUE(run.waitForStarted(-1));
-  // The script waits for the window and the text; ctest's time limit ends a stuck run.
-  ASSERT_TRUE(run.waitForFinished(-1));
-  const QByteArray output = run.readAllStandardOutput();
-  SCOPED_TRACE(output.toStdString());
-  EXPECT_EQ(run.exitCode(), 0);
-  auto seen = observations(output);
+  // The script waits for the window and the text.
+  const RunResult run = runToEnd(
+      "dbus-run-session",
+      {"--", "xvfb-run", "-a", "bash", SKEIN_SOURCE_DIR "/tests/desktop/document-accessibility.sh",
+       SKEIN_BINARY, QString("gopher://127.0.0.1:%1/0/read.txt").arg(hole.port())},
+      env, QProcess::ForwardedErrorChannel);
+  ASSERT_TRUE(run.started);
+  ASSERT_TRUE(run.finished);
+  SCOPED_TRACE(run.output.toStdString());
+  EXPECT_EQ(run.exitCode, 0);
+  auto seen = observations(run.output);
 
   // Shown: "First line caf\u00e9" 0-14, line end 15, "second d\u00e9j\u00e0" 16-26, line end 27,
   // "third" 28-32, line end 33, and the empty last line.
@@ -84,18 +83,17 @@ TEST(DocumentAccessibility, ScreenReadersHearOfTextChangesOnARealDisplay) {
   env.insert("ASAN_OPTIONS", "detect_leaks=0");
 
   const QString self = QString::fromStdString(std::filesystem::read_symlink("/proc/self/exe").string());
-  QProcess run;
-  run.setProcessEnvironment(env);
-  run.setProcessChannelMode(QProcess::MergedChannels);
-  run.start("dbus-run-session",
-            {"--", "xvfb-run", "-a", "bash", "-c",
-             "/usr/libexec/at-spi-bus-launcher --launch-immediately & sleep 0.5; \"$0\" \"$1\"", self,
-             "--gtest_filter=EditTest.ScreenReadersHearOfAStreamingDocumentWhenItIsShownAndOfEditsAtOnce"});
-  ASSERT_TRUE(run.waitForStarted(-1));
-  ASSERT_TRUE(run.waitForFinished(-1));
-  const QString output = QString::fromLocal8Bit(run.readAll());
+  const RunResult run = runToEnd(
+      "dbus-run-session",
+      {"--", "xvfb-run", "-a", "bash", "-c",
+       "/usr/libexec/at-spi-bus-launcher --launch-immediately & sleep 0.5; \"$0\" \"$1\"", self,
+       "--gtest_filter=EditTest.ScreenReadersHearOfAStreamingDocumentWhenItIsShownAndOfEditsAtOnce"},
+      env, QProcess::MergedChannels);
+  ASSERT_TRUE(run.started);
+  ASSERT_TRUE(run.finished);
+  const QString output = QString::fromLocal8Bit(run.output);
   SCOPED_TRACE(output.toStdString());
-  EXPECT_EQ(run.exitCode(), 0);
+  EXPECT_EQ(run.exitCode, 0);
   EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << "the case ran and held";
   EXPECT_FALSE(output.contains("SKIPPED")) << "the bridge was active";
 }

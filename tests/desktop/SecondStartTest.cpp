@@ -9,6 +9,7 @@
 #include <string>
 
 #include "support/Gophernicus.h"
+#include "support/RunToEnd.h"
 #include "support/ScriptObservations.h"
 
 namespace {
@@ -45,18 +46,17 @@ TEST(SecondStart, OpensTheAddressInTheRunningProgramAndEndsWithZero) {
   env.insert("ASAN_OPTIONS", "detect_leaks=0");
 
   const QString base = QString("gopher://127.0.0.1:%1").arg(hole.port());
-  QProcess run;
-  run.setProcessEnvironment(env);
-  run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  run.start("xvfb-run", {"-a", "bash", SKEIN_SOURCE_DIR "/tests/desktop/second-start.sh", SKEIN_BINARY,
-                         base + "/7/search", base + "/2", base + "/1/dir", "http://example.org/"});
-  ASSERT_TRUE(run.waitForStarted(-1));
   // Every wait of the script is bounded; ctest's time limit is the last resort.
-  ASSERT_TRUE(run.waitForFinished(-1));
-  const QByteArray output = run.readAllStandardOutput();
-  SCOPED_TRACE(output.toStdString());
-  EXPECT_EQ(run.exitCode(), 0);
-  auto seen = observations(output);
+  const RunResult run =
+      runToEnd("xvfb-run",
+               {"-a", "bash", SKEIN_SOURCE_DIR "/tests/desktop/second-start.sh", SKEIN_BINARY,
+                base + "/7/search", base + "/2", base + "/1/dir", "http://example.org/"},
+               env, QProcess::ForwardedErrorChannel);
+  ASSERT_TRUE(run.started);
+  ASSERT_TRUE(run.finished);
+  SCOPED_TRACE(run.output.toStdString());
+  EXPECT_EQ(run.exitCode, 0);
+  auto seen = observations(run.output);
   EXPECT_EQ(seen["first-dialog"], "Search");
   EXPECT_EQ(seen["socket-taken"], "yes") << "the stale socket is replaced before start-up ends";
   EXPECT_EQ(seen["second-exit"], "0");

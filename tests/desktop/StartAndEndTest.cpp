@@ -38,6 +38,7 @@
 #include "browser/TLBoxConnect.h"
 #include "platform/windows/MDIFrame.h"
 #include "platform/windows/Window.h"
+#include "support/RunToEnd.h"
 #include "support/ScopedEnv.h"
 #include "support/ScriptedServer.h"
 
@@ -124,17 +125,16 @@ TEST(DesktopSession, StartUpKeyboardAndSignalsUnderAWindowManager) {
   env.insert(SessionVariable, "1");
   // Leaks inside the X libraries are none of these tests' business.
   env.insert("ASAN_OPTIONS", "detect_leaks=0");
-  QProcess run;
-  run.setProcessEnvironment(env);
-  run.setProcessChannelMode(QProcess::MergedChannels);
-  run.start("xvfb-run", {"-a", "bash", SKEIN_SOURCE_DIR "/tests/desktop/in-session.sh",
-                         QCoreApplication::applicationFilePath(), "--gtest_filter=InSession.*"});
-  ASSERT_TRUE(run.waitForStarted(-1));
-  ASSERT_TRUE(run.waitForFinished(-1));  // ctest's time limit ends a stuck run
-  const QByteArray output = run.readAll();
-  EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
-  EXPECT_TRUE(output.contains("[  PASSED  ]")) << output.toStdString();
+  const RunResult run =
+      runToEnd("xvfb-run",
+               {"-a", "bash", SKEIN_SOURCE_DIR "/tests/desktop/in-session.sh",
+                QCoreApplication::applicationFilePath(), "--gtest_filter=InSession.*"},
+               env, QProcess::MergedChannels);
+  ASSERT_TRUE(run.started);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitStatus, QProcess::NormalExit);
+  EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+  EXPECT_TRUE(run.output.contains("[  PASSED  ]")) << run.output.toStdString();
 }
 
 // ---------------------------------------------------------------------------------------
