@@ -294,19 +294,28 @@ std::vector<Text> splitAt(const Text& text, Char sep) {
   }
 }
 
-class DocumentView;
+// What hears of the model's changes: the widget on the screen, once there is one.
+class EditObserver {
+ public:
+  virtual ~EditObserver() = default;
+  // [start, end) is about to be replaced; appended: the program adds text at the end.
+  virtual void replacing(std::size_t start, std::size_t end, bool appended) = 0;
+  // ... and now holds size bytes.
+  virtual void replaced(std::size_t start, std::size_t size) = 0;
+  // The whole text was replaced.
+  virtual void reset() = 0;
+};
 
-// What the view and its TEdit share: the text, the selection and the owner's hooks.
-struct ViewState {
+// The text of the view, its selection and the user's last edit: what the widget shows and
+// the TEdit reads, with no widget of its own.
+struct EditModel {
   LineText text;
   // The selection runs from anchor to caret; the caret is where typing goes.
   std::size_t anchor = 0;
   std::size_t caret = 0;
-  QFont font = defaultViewFont();
-  QPointer<DocumentView> view;
-  // The owner's out-of-space notification, and its route for pasted text.
+  EditObserver* observer = nullptr;
+  // The owner's out-of-space notification.
   std::function<void()> outOfSpace;
-  std::function<void(const QString&)> pasteText;
 
   std::size_t selStart() const { return std::min(anchor, caret); }
   std::size_t selEnd() const { return std::max(anchor, caret); }
@@ -356,14 +365,11 @@ struct ViewState {
   std::optional<UserEdit> lastEdit;
   std::size_t changes = 0;  // counts every change of the text
 
-  // Replaces [start, end) by bytes without a lone LF, and tells the view. A change by the
+  // Replaces [start, end) by bytes without a lone LF, and tells the observer. A change by the
   // user is kept for undo; one by the program forgets the undo.
   void replaceBytes(std::size_t start, std::size_t end, std::string_view bytes, By by = By::Program);
-  // Text the program appended since unannounced, which screen readers hear of as one
-  // insertion when the screen catches up: a streaming document is told a few times a
-  // second, not once per line.
-  std::size_t unannounced = kNoLine;
-  void announceAppended();
+  // Replaces the whole text (lone LFs made line ends) and puts the caret at its start.
+  void assign(std::string_view bytes);
   void keepForUndo(UserEdit e);
   // Takes back the user's last edit; false when there is none or it no longer fits.
   bool undo() {
@@ -395,7 +401,7 @@ QString normalisedBreaks(QString t) {
   return t;
 }
 
-bool ViewState::typeOver(std::size_t start, std::size_t end, const QString& typed) {
+bool EditModel::typeOver(std::size_t start, std::size_t end, const QString& typed) {
   auto [firstLine, firstCol] = text.locate(start);
   auto [lastLine, lastCol] = text.locate(end);
   const std::string_view first = text.line(firstLine);
@@ -444,9 +450,10 @@ bool ViewState::typeOver(std::size_t start, std::size_t end, const QString& type
 
 // The widget: draws the lines on the screen, and turns keys and the mouse into changes of the
 // selection and the text.
-class DocumentView : public QAbstractScrollArea {
+class DocumentView : public QAbstractScrollArea, public EditObserver {
  public:
-  explicit DocumentView(QWidget* parent, ViewState* state) : QAbstractScrollArea(parent), s_(state) {
+  explicit DocumentView(QWidget* parent, EditModel* state) : QAbstractScrollArea(parent), s_(state) {
+    s_->observer = this;
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     setAcceptDrops(true);
@@ -457,9 +464,52 @@ class DocumentView : public QAbstractScrollArea {
     verticalScrollBar()->setSingleStep(1);
   }
 
+  ~DocumentView() override {
+    if (s_ != nullptr) s_->observer = nullptr;
+  }
+
   // The owner goes before its widget when Qt deletes the widget later.
-  void detach() { s_ = nullptr; }
-  ViewState* state() const { return s_; }
+  void detach() {
+    if (s_ != nullptr) s_->observer = nullptr;
+    s_ = nullptr;
+  }
+  EditModel* state() const { return s_; }
+
+  // The owner's route for pasted and dropped text.
+  std::function<void(const QString&)> pasteText;
+
+  void replacing(std::size_t start, std::size_t end, bool appended) override {
+    pendingEvent_ = false;
+    if (!QAccessible::isActive()) return;
+    if (appended) {
+      if (unannounced_ == kNoLine) unannounced_ = start;
+      return;
+    }
+    announceAppended();
+    pendingEvent_ = true;
+    pendingOffset_ = static_cast<int>(shownOffset(start));
+    pendingRemoved_ = s_->shownText(start, end);
+  }
+  void replaced(std::size_t start, std::size_t size) override {
+    textChanged(start);
+    if (!std::exchange(pendingEvent_, false)) return;
+    const QString added = s_->shownText(start, start + size);
+    const QString removed = std::exchange(pendingRemoved_, QString());
+    if (removed.isEmpty()) {
+      QAccessibleTextInsertEvent event(this, pendingOffset_, added);
+      QAccessible::updateAccessibility(&event);
+    } else if (added.isEmpty()) {
+      QAccessibleTextRemoveEvent event(this, pendingOffset_, removed);
+      QAccessible::updateAccessibility(&event);
+    } else {
+      QAccessibleTextUpdateEvent event(this, pendingOffset_, removed, added);
+      QAccessible::updateAccessibility(&event);
+    }
+  }
+  void reset() override {
+    unannounced_ = kNoLine;
+    textChanged(0);
+  }
 
   // The text changed from byte start on: shown offsets from there on are to be counted anew.
   void textChanged(std::size_t start) {
@@ -470,7 +520,7 @@ class DocumentView : public QAbstractScrollArea {
 
   // Brings the scroll ranges up to date, scrolls the caret into view when asked, repaints.
   void sync(bool showCaret) {
-    if (s_ != nullptr) s_->announceAppended();
+    if (s_ != nullptr) announceAppended();
     updateScrollBars();
     if (showCaret) ensureCaretVisible();
     viewport()->update();
@@ -659,7 +709,7 @@ class DocumentView : public QAbstractScrollArea {
       moveCaret(pos, shift);
     } else if (e->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
       moveCaret(pos, false);
-      if (s_->pasteText) s_->pasteText(QGuiApplication::clipboard()->text(QClipboard::Selection));
+      if (pasteText) pasteText(QGuiApplication::clipboard()->text(QClipboard::Selection));
     }
   }
 
@@ -719,12 +769,12 @@ class DocumentView : public QAbstractScrollArea {
       return;
     }
     if (ours && e->dropAction() == Qt::MoveAction) {
-      s_->replaceBytes(start, end, std::string_view(), ViewState::By::User);
+      s_->replaceBytes(start, end, std::string_view(), EditModel::By::User);
       if (pos > end) pos -= end - start;
       movedWithin_ = true;
     }
     s_->anchor = s_->caret = pos;
-    if (s_->pasteText) s_->pasteText(e->mimeData()->text());
+    if (pasteText) pasteText(e->mimeData()->text());
     e->acceptProposedAction();
   }
 
@@ -768,7 +818,7 @@ class DocumentView : public QAbstractScrollArea {
     if (chosen == undo && s_->undo()) sync(true);
     if (chosen == cut) cutSelection();
     if (chosen == copy) copySelection();
-    if (chosen == paste && s_->pasteText) s_->pasteText(QGuiApplication::clipboard()->text());
+    if (chosen == paste && pasteText) pasteText(QGuiApplication::clipboard()->text());
     if (chosen == remove) typeText(QString());
     if (chosen == all) selectAll();
   }
@@ -925,7 +975,7 @@ class DocumentView : public QAbstractScrollArea {
     if (e->matches(SK::Copy)) return copySelection(), true;
     if (e->matches(SK::Cut)) return cutSelection(), true;
     if (e->matches(SK::Paste)) {
-      if (s_->pasteText) s_->pasteText(QGuiApplication::clipboard()->text());
+      if (pasteText) pasteText(QGuiApplication::clipboard()->text());
       return true;
     }
     if (e->matches(SK::SelectAll)) return selectAll(), true;
@@ -1057,7 +1107,7 @@ class DocumentView : public QAbstractScrollArea {
     if (s_ == nullptr || s_->selStart() == s_->selEnd()) return;
     copySelection();
     const std::size_t start = s_->selStart();
-    s_->replaceBytes(start, s_->selEnd(), std::string_view(), ViewState::By::User);
+    s_->replaceBytes(start, s_->selEnd(), std::string_view(), EditModel::By::User);
     s_->anchor = s_->caret = start;
     sync(true);
   }
@@ -1080,7 +1130,7 @@ class DocumentView : public QAbstractScrollArea {
     drag->deleteLater();
     // Moved to another program: the text leaves the document, unless it changed meanwhile.
     if (s_ != nullptr && done == Qt::MoveAction && !movedWithin_ && s_->changes == changes) {
-      s_->replaceBytes(start, end, std::string_view(), ViewState::By::User);
+      s_->replaceBytes(start, end, std::string_view(), EditModel::By::User);
       s_->anchor = s_->caret = start;
       sync(true);
     }
@@ -1106,7 +1156,23 @@ class DocumentView : public QAbstractScrollArea {
     QAccessible::updateAccessibility(&event);
   }
 
-  ViewState* s_;
+  // Text the program appended since unannounced_, which screen readers hear of as one
+  // insertion when the screen catches up: a streaming document is told a few times a
+  // second, not once per line.
+  void announceAppended() {
+    const std::size_t from = std::exchange(unannounced_, kNoLine);
+    if (from == kNoLine || s_ == nullptr || !QAccessible::isActive() || from >= s_->text.size()) return;
+    QAccessibleTextInsertEvent event(this, static_cast<int>(shownOffset(from)),
+                                     s_->shownText(from, s_->text.size()));
+    QAccessible::updateAccessibility(&event);
+  }
+
+  EditModel* s_;
+  std::size_t unannounced_ = kNoLine;
+  // The screen readers' event of a change under way: where, and what it removes.
+  bool pendingEvent_ = false;
+  int pendingOffset_ = 0;
+  QString pendingRemoved_;
   QBasicTimer blink_;
   bool caretShown_ = true;
   bool dragging_ = false;
@@ -1117,7 +1183,7 @@ class DocumentView : public QAbstractScrollArea {
   std::size_t shownValidLines_ = 0;
 };
 
-void ViewState::replaceBytes(std::size_t start, std::size_t end, std::string_view bytes, By by) {
+void EditModel::replaceBytes(std::size_t start, std::size_t end, std::string_view bytes, By by) {
   ++changes;
   if (by != By::Program) {
     // Kept as narrow as the change was: a typed letter rewrites its whole line, but undoing
@@ -1134,48 +1200,21 @@ void ViewState::replaceBytes(std::size_t start, std::size_t end, std::string_vie
   } else {
     lastEdit.reset();
   }
-  const bool announce = view && QAccessible::isActive();
-  if (announce && by == By::Program && start == end && start == text.size()) {
-    if (unannounced == kNoLine) unannounced = start;
-    text.replace(start, end, bytes);
-    view->textChanged(start);
-    return;
-  }
-  if (announce) announceAppended();
-  int offset = 0;
-  QString removed;
-  if (announce) {
-    offset = static_cast<int>(view->shownOffset(start));
-    removed = shownText(start, end);
-  }
+  if (observer != nullptr) observer->replacing(start, end, by == By::Program && start == end && start == text.size());
   text.replace(start, end, bytes);
-  if (!view) return;
-  view->textChanged(start);
-  if (announce) {
-    const QString added = shownText(start, start + bytes.size());
-    if (removed.isEmpty()) {
-      QAccessibleTextInsertEvent event(view, offset, added);
-      QAccessible::updateAccessibility(&event);
-    } else if (added.isEmpty()) {
-      QAccessibleTextRemoveEvent event(view, offset, removed);
-      QAccessible::updateAccessibility(&event);
-    } else {
-      QAccessibleTextUpdateEvent event(view, offset, removed, added);
-      QAccessible::updateAccessibility(&event);
-    }
-  }
+  if (observer != nullptr) observer->replaced(start, bytes.size());
 }
 
-void ViewState::announceAppended() {
-  const std::size_t from = std::exchange(unannounced, kNoLine);
-  if (from == kNoLine || !view || !QAccessible::isActive() || from >= text.size()) return;
-  QAccessibleTextInsertEvent event(view, static_cast<int>(view->shownOffset(from)),
-                                   shownText(from, text.size()));
-  QAccessible::updateAccessibility(&event);
+void EditModel::assign(std::string_view bytes) {
+  text.assign(hasLoneLf('\0', bytes) ? withCrLf('\0', bytes) : std::string(bytes));
+  lastEdit.reset();
+  ++changes;
+  anchor = caret = 0;
+  if (observer != nullptr) observer->reset();
 }
 
 // A word typed letter by letter, or a run of Backspace or Delete, is taken back whole.
-void ViewState::keepForUndo(UserEdit e) {
+void EditModel::keepForUndo(UserEdit e) {
   if (e.typed && lastEdit && lastEdit->typed) {
     UserEdit& prev = *lastEdit;
     if (e.removed.empty() && e.start == prev.start + prev.added.size()) {
@@ -1222,34 +1261,34 @@ class DocumentAccessible : public QAccessibleWidget,
 
   void selection(int index, int* start, int* end) const override {
     *start = *end = 0;
-    ViewState* s = st();
+    EditModel* s = st();
     if (s == nullptr || index != 0 || s->selStart() == s->selEnd()) return;
     *start = offset(s->selStart());
     *end = offset(s->selEnd());
   }
   int selectionCount() const override {
-    ViewState* s = st();
+    EditModel* s = st();
     return s != nullptr && s->selStart() != s->selEnd() ? 1 : 0;
   }
   void addSelection(int start, int end) override { setSelection(0, start, end); }
   void removeSelection(int index) override {
-    if (ViewState* s = st(); s != nullptr && index == 0) view_->moveCaret(s->caret, false);
+    if (EditModel* s = st(); s != nullptr && index == 0) view_->moveCaret(s->caret, false);
   }
   void setSelection(int index, int start, int end) override {
-    ViewState* s = st();
+    EditModel* s = st();
     if (s == nullptr || index != 0) return;
     s->anchor = position(start);
     view_->moveCaret(position(end), true);
   }
   int cursorPosition() const override {
-    ViewState* s = st();
+    EditModel* s = st();
     return s != nullptr ? offset(s->caret) : 0;
   }
   void setCursorPosition(int pos) override {
     if (st() != nullptr) view_->moveCaret(position(pos), false);
   }
   QString text(int start, int end) const override {
-    ViewState* s = st();
+    EditModel* s = st();
     if (s == nullptr || end <= start) return QString();
     return s->shownText(position(start), position(end));
   }
@@ -1275,7 +1314,7 @@ class DocumentAccessible : public QAccessibleWidget,
   // Reading line by line needs only the line itself, not the whole document.
   QString textAtOffset(int off, QAccessible::TextBoundaryType type, int* start,
                        int* end) const override {
-    ViewState* s = st();
+    EditModel* s = st();
     if (s == nullptr || type != QAccessible::LineBoundary)
       return QAccessibleTextInterface::textAtOffset(off, type, start, end);
     const std::size_t line = s->text.lineOf(position(off));
@@ -1290,7 +1329,7 @@ class DocumentAccessible : public QAccessibleWidget,
   void deleteText(int start, int end) override { replaceText(start, end, QString()); }
   void insertText(int off, const QString& t) override { replaceText(off, off, t); }
   void replaceText(int start, int end, const QString& t) override {
-    ViewState* s = st();
+    EditModel* s = st();
     if (s == nullptr) return;
     s->anchor = position(start);
     s->caret = position(end);
@@ -1298,7 +1337,7 @@ class DocumentAccessible : public QAccessibleWidget,
   }
 
  private:
-  ViewState* st() const { return view_ != nullptr ? view_->state() : nullptr; }
+  EditModel* st() const { return view_ != nullptr ? view_->state() : nullptr; }
   int offset(std::size_t pos) const { return static_cast<int>(view_->shownOffset(pos)); }
   std::size_t position(int off) const {
     return st()->snap(view_->positionOfShown(static_cast<std::size_t>(std::max(off, 0))));
@@ -1326,7 +1365,9 @@ struct TEdit::Impl {
   explicit Impl(TEdit* o) : owner(o) {}
 
   TEdit* owner;
-  ViewState state;
+  EditModel state;
+  QPointer<DocumentView> view;
+  QFont font = defaultViewFont();
   // Set when the caret moved with inserted text: the next sync scrolls it into view.
   bool followCaret = false;
   bool syncPosted = false;
@@ -1337,7 +1378,7 @@ struct TEdit::Impl {
   // Inserted text costs no widget work: the screen catches up once per pass of the event
   // loop or repaint of the blocking hook, however many pieces came meanwhile.
   void postSync() {
-    if (!state.view || syncPosted) return;
+    if (!view || syncPosted) return;
     syncPosted = true;
     QMetaObject::invokeMethod(
         &syncContext, [this] { sync(); }, Qt::QueuedConnection);
@@ -1345,22 +1386,16 @@ struct TEdit::Impl {
 
   void sync() {
     syncPosted = false;
-    if (!state.view) return;
-    state.view->sync(followCaret);
+    if (!view) return;
+    view->sync(followCaret);
     followCaret = false;
   }
 
   void setAll(std::string_view text) {
-    const std::string bytes = hasLoneLf('\0', text) ? withCrLf('\0', text) : std::string(text);
-    state.text.assign(bytes);
-    state.unannounced = kNoLine;
-    state.lastEdit.reset();
-    ++state.changes;
-    state.anchor = state.caret = 0;
-    if (state.view) {
-      state.view->textChanged(0);
-      state.view->horizontalScrollBar()->setValue(0);
-      state.view->sync(true);
+    state.assign(text);
+    if (view) {
+      view->horizontalScrollBar()->setValue(0);
+      view->sync(true);
     }
   }
 };
@@ -1377,19 +1412,19 @@ TEdit::TEdit(TWindowsObject* parent, int id, const std::string& text, int x, int
   Attr.Style = WS_CHILD | WS_VISIBLE | WS_BORDER;
   if (multiline) Attr.Style |= ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL | WS_HSCROLL;
   d_->state.outOfSpace = [this] { ENErrSpace(); };
-  d_->state.pasteText = [this](const QString& t) { insertClipboardText(t); };
   if (!text.empty()) d_->setAll(text);
 }
 
 TEdit::~TEdit() {
   if (d_->repaintFlushId >= 0) unregisterRepaintFlush(d_->repaintFlushId);
-  if (d_->state.view) d_->state.view->detach();
+  if (d_->view) d_->view->detach();
 }
 
 QWidget* TEdit::makeWidget(QWidget* parentWidget) {
   installAccessibility();
   auto* w = new DocumentView(parentWidget, &d_->state);  // owned by its Qt parent and the window tree
-  d_->state.view = w;
+  d_->view = w;
+  w->pasteText = [this](const QString& t) { insertClipboardText(t); };
   w->setGeometry(Attr.X, Attr.Y, Attr.W, Attr.H);
   w->setFrameShape((Attr.Style & WS_BORDER) != 0 ? QFrame::StyledPanel : QFrame::NoFrame);
   w->setVerticalScrollBarPolicy((Attr.Style & WS_VSCROLL) != 0 ? Qt::ScrollBarAlwaysOn
@@ -1405,7 +1440,7 @@ QWidget* TEdit::makeWidget(QWidget* parentWidget) {
                p.color(QPalette::Active, QPalette::HighlightedText));
     w->setPalette(p);
   }
-  w->setFont(d_->state.font);
+  w->setFont(d_->font);
   if (d_->repaintFlushId < 0)
     d_->repaintFlushId = registerRepaintFlush([impl = d_.get()] { impl->sync(); });
   w->sync(true);
@@ -1414,7 +1449,7 @@ QWidget* TEdit::makeWidget(QWidget* parentWidget) {
 }
 
 void TEdit::Insert(std::string_view text) {
-  ViewState& s = d_->state;
+  EditModel& s = d_->state;
   const std::size_t start = s.selStart();
   const std::size_t end = s.selEnd();
   const char prev = s.text.byteBefore(start);
@@ -1474,18 +1509,18 @@ void TEdit::GetSelection(int& start, int& end) const {
 }
 
 void TEdit::SetSelection(int start, int end) {
-  ViewState& s = d_->state;
+  EditModel& s = d_->state;
   const std::size_t a = s.snap(static_cast<std::size_t>(std::max(start, 0)));
   const std::size_t b = s.snap(static_cast<std::size_t>(std::max(end, 0)));
   s.anchor = std::min(a, b);
   s.caret = std::max(a, b);
   d_->followCaret = false;
-  if (s.view) s.view->moveCaret(s.caret, true);
+  if (d_->view) d_->view->moveCaret(s.caret, true);
 }
 
 int TEdit::Search(int start, const std::string& text, bool caseSensitive) {
   if (text.empty()) return -1;
-  const ViewState& s = d_->state;
+  const EditModel& s = d_->state;
   const std::size_t from = start < 0 ? s.selEnd() : s.snap(static_cast<std::size_t>(start));
   const QString needle = decodeLine(text);
   const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
@@ -1514,21 +1549,21 @@ int TEdit::Search(int start, const std::string& text, bool caseSensitive) {
 }
 
 void TEdit::Copy() {
-  if (d_->state.view)
-    d_->state.view->copySelection();
+  if (d_->view)
+    d_->view->copySelection();
   else if (d_->state.selStart() != d_->state.selEnd())
     QGuiApplication::clipboard()->setText(
         d_->state.heldText(d_->state.selStart(), d_->state.selEnd()));
 }
 
 void TEdit::Cut() {
-  ViewState& s = d_->state;
+  EditModel& s = d_->state;
   if (s.selStart() == s.selEnd()) return;
   QGuiApplication::clipboard()->setText(s.heldText(s.selStart(), s.selEnd()));
   const std::size_t start = s.selStart();
-  s.replaceBytes(start, s.selEnd(), std::string_view(), ViewState::By::User);
+  s.replaceBytes(start, s.selEnd(), std::string_view(), EditModel::By::User);
   s.anchor = s.caret = start;
-  if (s.view) s.view->sync(true);
+  if (d_->view) d_->view->sync(true);
 }
 
 void TEdit::Paste() { insertClipboardText(QGuiApplication::clipboard()->text()); }
@@ -1541,17 +1576,17 @@ void TEdit::insertClipboardText(const QString& text) {
   Insert(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
   // A paste is the user's own edit: Ctrl+Z takes it back.
   if (d_->state.changes != changes)
-    d_->state.lastEdit = ViewState::UserEdit{
+    d_->state.lastEdit = EditModel::UserEdit{
         start, removed, d_->state.text.bytes().substr(start, d_->state.caret - start)};
   // Pasted text is in view at once, not at the next pass of the event loop.
   d_->sync();
 }
 
 void TEdit::SetFont(const LOGFONT& lf) {
-  d_->state.font = fixedFontFrom(lf);  // the same font as the list boxes
-  if (d_->state.view) {
-    d_->state.view->setFont(d_->state.font);
-    d_->state.view->sync(false);
+  d_->font = fixedFontFrom(lf);  // the same font as the list boxes
+  if (d_->view) {
+    d_->view->setFont(d_->font);
+    d_->view->sync(false);
   }
 }
 
