@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <cctype>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -146,28 +143,6 @@ TEST(CommandLine, ToolkitValueIsTheLastOneGivenInEitherForm) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(toolkitValue(readCommandLine(c.args), c.option), c.value);
   }
-}
-
-// The manual page names every option the program takes, Qt's included.
-TEST(CommandLine, ManualPageNamesEveryQtOption) {
-  std::ifstream in(SKEIN_SOURCE_DIR "/data/skein.1");
-  ASSERT_TRUE(in) << "no manual page";
-  std::stringstream text;
-  text << in.rdbuf();
-  std::string page = text.str();
-  // roff writes a dash as "\-".
-  for (std::size_t at = page.find("\\-"); at != std::string::npos; at = page.find("\\-", at))
-    page.erase(at, 1);
-  // "-style" is not named by "-stylesheet".
-  const auto names = [&page](const std::string& option) {
-    for (std::size_t at = page.find(option); at != std::string::npos; at = page.find(option, at + 1)) {
-      const std::size_t end = at + option.size();
-      if (end == page.size() || !(std::islower(static_cast<unsigned char>(page[end])) != 0)) return true;
-    }
-    return false;
-  };
-  for (const ToolkitOption& option : toolkitOptions())
-    EXPECT_TRUE(names("-" + std::string(option.name))) << option.name;
 }
 
 }  // namespace

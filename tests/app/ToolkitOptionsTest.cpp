@@ -1,5 +1,5 @@
-// Qt's own options on the real program's command line: Qt gets them with their values, and
-// the addresses around them still open. The program runs as a process of its own without any
+// Qt's own options on the real program's command line and in its manual page: Qt gets them
+// with their values, and the addresses around them still open. The program runs as a process of its own without any
 // display in its environment, so it can only start when Qt got -platform offscreen.
 
 #include <gtest/gtest.h>
@@ -11,10 +11,13 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QThread>
+#include <cctype>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 
+#include "app/CommandLine.h"
 #include "support/ScriptedServer.h"
 
 namespace {
@@ -99,6 +102,28 @@ TEST(ToolkitOptions, AnOptionNeitherQtNorTheProgramKnowsIsRefused) {
     const std::string said = run.process.readAllStandardError().toStdString();
     EXPECT_EQ(said, std::string(c.says) + "Try 'skein --help' for more information.\n");
   }
+}
+
+// The manual page names every option the program takes, Qt's included.
+TEST(ToolkitOptions, ManualPageNamesEachOfThem) {
+  std::ifstream in(SKEIN_SOURCE_DIR "/data/skein.1");
+  ASSERT_TRUE(in) << "no manual page";
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string page = text.str();
+  // roff writes a dash as "\-".
+  for (std::size_t at = page.find("\\-"); at != std::string::npos; at = page.find("\\-", at))
+    page.erase(at, 1);
+  // "-style" is not named by "-stylesheet".
+  const auto names = [&page](const std::string& option) {
+    for (std::size_t at = page.find(option); at != std::string::npos; at = page.find(option, at + 1)) {
+      const std::size_t end = at + option.size();
+      if (end == page.size() || !(std::islower(static_cast<unsigned char>(page[end])) != 0)) return true;
+    }
+    return false;
+  };
+  for (const ToolkitOption& option : toolkitOptions())
+    EXPECT_TRUE(names("-" + std::string(option.name))) << option.name;
 }
 
 }  // namespace
