@@ -29,7 +29,7 @@ QString EditModel::decodedText(std::size_t start, std::size_t end, As as) const 
     const std::size_t from = i == firstLine ? firstCol : 0;
     const std::size_t to = i == lastLine ? lastCol : raw.size();
     QString part = decodePart(raw, raw.substr(from, to - from));
-    if (as == As::Shown) showInvisibles(part, true);
+    if (as == As::Shown) showInvisibles(part, true, from == 0);
     out += part;
   }
   return out;

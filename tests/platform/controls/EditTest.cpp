@@ -279,12 +279,16 @@ TEST_F(EditTest, EachLineShowsAsUtf8WhereValidOtherwiseLatin1) {
       {"Latin-1", "caf\xE9", QString::fromLatin1("caf\xE9")},
       {"valid sequence in an invalid line", "\xC3\xA9\xE9", QString::fromLatin1("\xC3\xA9\xE9")},
       {"overlong form", "\xC0\xAF", QString::fromLatin1("\xC0\xAF")},
-      {"encoded surrogate", "\xED\xA0\x80", QString::fromLatin1("\xED\xA0\x80")},
-      {"truncated sequence", "ab\xE2\x82", QString::fromLatin1("ab\xE2\x82")},
+      {"encoded surrogate", "\xED\xA0\x80", QStringLiteral(u"\u00ED\u00A0\uFFFD")},
+      {"truncated sequence", "ab\xE2\x82", QStringLiteral(u"ab\u00E2\uFFFD")},
       {"byte-order mark kept", "\xEF\xBB\xBFtext", QString::fromUtf8("\xEF\xBB\xBFtext").prepend(QChar(0xFEFF))},
       {"control bytes as pictures", "a\x1B[0m\rb\tc",
        QString::fromUtf8("a\xE2\x90\x9B[0m\xE2\x90\x8D"
                          "b\tc")},
+      {"C1 control of a Latin-1 line", "caf\xE9\x85", QStringLiteral(u"caf\u00E9\uFFFD")},
+      {"direction mark and zero width space", "a\xE2\x80\x8F" "b\xE2\x80\x8B" "c",
+       QStringLiteral(u"a\u21BCb\u2423c")},
+      {"no-break space of no width inside the line", "a\xEF\xBB\xBF" "b", QStringLiteral(u"a\u2423b")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -597,6 +601,20 @@ TEST_F(EditTest, ClipboardCommandsActOnTheSelection) {
   EXPECT_EQ(QGuiApplication::clipboard()->text(),
             QString::fromUtf8("exe.\xE2\x80\xAEtxt \xE2\x86\x90 \xE2\x90\x9B\n") +
                 QString::fromLatin1("\xE9t\xE9\x07"));
+
+  // So do the characters of no width, the direction marks and the C1 controls; what the
+  // screen shows of a piece is what it shows of the whole line.
+  auto hidden = makeView();
+  const std::string zeroWidth = "a\xE2\x80\x8B" "b\xE2\x80\x8F" "c\xEF\xBB\xBF" "d\r\n\xE9\x85";
+  hidden->Insert(zeroWidth);
+  hidden->Flush();
+  hidden->SetSelection(0, static_cast<int>(zeroWidth.size()));
+  hidden->Copy();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(),
+            QStringLiteral(u"a\u200Bb\u200Fc\uFEFFd\n\u00E9\u0085"));
+  EXPECT_EQ(shownSelection(*hidden), QStringLiteral(u"a\u2423b\u21BCc\u2423d\n\u00E9\uFFFD"));
+  hidden->SetSelection(9, 13);  // from the U+FEFF inside the first line
+  EXPECT_EQ(shownSelection(*hidden), QStringLiteral(u"\u2423d"));
 
   QGuiApplication::clipboard()->setText("A\nB\r\nC\rD");
   view->Paste();
