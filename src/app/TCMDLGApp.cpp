@@ -46,7 +46,7 @@ void TCMDLGApp::listenForLaterStarts() {
       [](std::vector<std::string> addresses) {
         TMainWindow* frame = app().CALLWINDOW;
         if (frame == nullptr || QuitPosted()) return;
-        frame->PendingUrls.insert(frame->PendingUrls.end(), addresses.begin(), addresses.end());
+        frame->queueAddresses(std::move(addresses));
         instance::bringToFront(frame);
         // Before the start-up actions ran, they open the addresses themselves.
         if (app().MAINSTART == 0) frame->OpenPendingUrls();
@@ -65,7 +65,7 @@ void TCMDLGApp::listenForLaterStarts() {
 void TCMDLGApp::InitMainWindow() {
   auto frame = std::make_unique<TMainWindow>("Skein for Windows", "GOPHERMENU");
   app().CALLWINDOW = frame.get();
-  frame->PendingUrls = std::move(addresses_);
+  frame->queueAddresses(std::move(addresses_));
   frame->Attr.Style |= WS_VISIBLE;
   MainWindow = frame.release();  // the application owns its main window from here on
 

@@ -148,10 +148,6 @@ void TMainWindow::UpdateMenuStates() {
     menu->EnableMenuItem(item.id, item.enabled ? MF_ENABLED : MF_GRAYED);
 }
 
-void updateFrameMenu() {
-  if (TMainWindow* frame = app().CALLWINDOW) frame->UpdateMenuStates();
-}
-
 void TMainWindow::QBServers() {
   AppState& s = app();
   s.CURSE = SetCursor(LoadCursor(IDC_WAIT));

@@ -33,6 +33,8 @@ constexpr int FileBoxW = 608, FileBoxH = 373;
 constexpr int ListBoxW = 608, ListBoxH = 381;
 // The remaining control reaches this far below the client area, hiding its bottom border.
 constexpr int ExtraHeight = 6;
+// A menu's entry texts have at most 79 characters.
+constexpr int EntryTextMax = 80;
 
 bool isDocument(signed char kind) { return kind == '0' || kind == '2'; }
 
@@ -219,4 +221,18 @@ void TLBoxConnect::CloseWindow() {
     updateFrameMenu();
   }
   TWindow::CloseWindow();  // may destroy this object: nothing may follow
+}
+
+TFileEd* TLBoxConnect::documentView() const { return BoxType == '0' ? FileBox : nullptr; }
+
+bool TLBoxConnect::showsMenu() const {
+  return BoxType == '1' && ListBox != nullptr && ServerSites != nullptr;
+}
+
+std::optional<MenuEntry> TLBoxConnect::selectedEntry() const {
+  if (!showsMenu()) return std::nullopt;
+  MenuEntry entry;
+  if (ListBox->GetSelString(entry.display, EntryTextMax) < 0) return std::nullopt;
+  if (const char* record = ServerSites->RecordAt(ListBox->GetSelIndex())) entry.record = record;
+  return entry;
 }

@@ -4,8 +4,12 @@
 // failed or found nothing.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "documents/DocumentWindow.h"
+#include "net/MenuEntry.h"
 
 #include "platform/controls/ListBox.h"
 #include "platform/controls/Static.h"
@@ -17,7 +21,7 @@ class TListBox;
 class TStatic;
 class WordList;
 
-class TLBoxConnect : public TWindow {
+class TLBoxConnect : public TWindow, public DocumentWindow {
  public:
   // Control ids and geometry of the children, in the window's client coordinates.
   static constexpr int ListBoxId = 150;
@@ -39,6 +43,21 @@ class TLBoxConnect : public TWindow {
   void WMSize() override;
   void WMClose() override;
 
+  // The text view while the window shows a document or CSO answer; null otherwise.
+  TFileEd* documentView() const override;
+  // Whether the window shows a Gopher menu.
+  bool showsMenu() const;
+  // The entry selected in the menu: its display text and site record (empty when the entry
+  // has none). Nothing when the window shows no menu or no entry is selected.
+  std::optional<MenuEntry> selectedEntry() const;
+
+  // What the window holds, for a look from outside; commands use the questions above.
+  TListBox* menuList() const { return ListBox; }
+  WordList* menuRecords() const { return ServerSites.get(); }
+  TStatic* notice() const { return SubStatic; }
+  signed char boxType() const { return BoxType; }
+
+ private:
   // The controls belong to the window's child list; after the fetch only the one matching
   // BoxType exists, and the pointers to the others are null.
   TListBox* ListBox = nullptr;
@@ -49,7 +68,6 @@ class TLBoxConnect : public TWindow {
   // '1' a menu, '0' a text document or CSO answer, '2' a notice only.
   signed char BoxType = 0;
 
- private:
   // Reads the reply into the content control; the result count of the fetch.
   int receive();
   // One piece of document text, to the view or to the overflow file.

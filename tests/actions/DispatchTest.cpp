@@ -36,7 +36,7 @@ TEST_F(Dispatch, OpensTextAndMenuWindowsWithTheRecordsRequestLine) {
     EXPECT_EQ(windows(), before + 1) << c.name;
     ASSERT_NE(newest(), nullptr);
     EXPECT_EQ(newest()->Title, c.title) << c.name;
-    EXPECT_EQ(newest()->BoxType, c.type) << c.name;
+    EXPECT_EQ(newest()->boxType(), c.type) << c.name;
     EXPECT_EQ(app().ITEMFLAG, c.itemflag) << c.name;
     EXPECT_EQ(item.server.request(), std::string(c.selector) + "\r\n") << c.name;
     EXPECT_EQ(none.seen().size(), 0u) << c.name;
@@ -99,7 +99,7 @@ TEST_F(Dispatch, NothingSelectedEmptiesTheRequestAndOpensNothing) {
   s.HOST = "old";
   s.PORT = "70";
   s.COMD = "old\r\n";
-  menu->ListBox->SetSelIndex(-1);
+  menu->menuList()->SetSelIndex(-1);
   const std::size_t before = windows();
   modal::Answers none({});
   menu->HandleListBox(LBN_DBLCLK);

@@ -23,7 +23,7 @@ class Queries : public ActionFixture {
  protected:
   static std::vector<std::string> lines(TLBoxConnect* w) {
     std::vector<std::string> out;
-    for (int i = 0; i < w->FileBox->GetNumLines(); ++i) out.push_back(w->FileBox->GetLine(i, 1000));
+    for (int i = 0; i < w->documentView()->GetNumLines(); ++i) out.push_back(w->documentView()->GetLine(i, 1000));
     while (!out.empty() && out.back().empty()) out.pop_back();
     return out;
   }
@@ -252,7 +252,7 @@ TEST_F(Queries, CsoQueryShowsEntriesBetweenSeparators) {
   EXPECT_EQ(item.server.request(), "query a return all \n");
   TLBoxConnect* w = newest();
   ASSERT_NE(w, nullptr);
-  ASSERT_NE(w->FileBox, nullptr);
+  ASSERT_NE(w->documentView(), nullptr);
   EXPECT_EQ(w->Title, " Phone book");
   EXPECT_EQ(app().ITEMFLAG, '2');
   const std::string sep(115, '-');
@@ -271,7 +271,7 @@ TEST_F(Queries, CsoNoMatchShowsTheServersMessage) {
   EXPECT_EQ(item.server.request(), "query nobody return all \n");
   TLBoxConnect* w = newest();
   ASSERT_NE(w, nullptr);
-  ASSERT_NE(w->FileBox, nullptr);
+  ASSERT_NE(w->documentView(), nullptr);
   EXPECT_EQ(lines(w), (std::vector<std::string>{"No matches to your query."}));
 }
 

@@ -140,11 +140,11 @@ TEST_F(BrowserFixture, EndlessMenuKeepsMemoryBoundedAndEscapeEndsIt) {
   EXPECT_FALSE(escape.overLimit());
   EXPECT_GE(srv.bytesSent(), StreamBytes);
   EXPECT_LT(residentPeak(), PeakLimit) << "peak resident memory, MiB: " << residentPeak() / MiB;
-  ASSERT_NE(w->ListBox, nullptr);
-  EXPECT_EQ(w->ListBox->GetCount(), Listed);
+  ASSERT_NE(w->menuList(), nullptr);
+  EXPECT_EQ(w->menuList()->GetCount(), Listed);
   // A record for each listed entry and none for the rest.
   EXPECT_EQ(records(w).size(), static_cast<std::size_t>(Listed));
-  EXPECT_EQ(w->BoxType, '1');
+  EXPECT_EQ(w->boxType(), '1');
   EXPECT_EQ(status(), "");
 }
 
@@ -185,7 +185,7 @@ TEST_F(BrowserFixture, EndlessDocumentWhoseFileCannotBeWrittenKeepsMemoryBounded
   EXPECT_EQ(answers.seen()[2].caption, "Sorry!");
   EXPECT_EQ(answers.unexpected(), 0u);
   EXPECT_LE(app().MEMSAVE.size(), overflow::PendingMax);
-  EXPECT_EQ(w->BoxType, '0');
+  EXPECT_EQ(w->boxType(), '0');
 }
 
 }  // namespace

@@ -53,8 +53,8 @@ class DocumentCommands : public BrowserFixture {
     ScriptedServer srv(ScriptedServer::Script("placeholder\r\n.\r\n"));
     if (!srv.ok()) return nullptr;
     TLBoxConnect* w = open('0', srv.host(), srv.portText(), "doc\r\n");
-    if (w == nullptr || w->FileBox == nullptr) return nullptr;
-    w->FileBox->SetText(text);
+    if (w == nullptr || w->documentView() == nullptr) return nullptr;
+    w->documentView()->SetText(text);
     return w;
   }
 
@@ -67,8 +67,8 @@ class DocumentCommands : public BrowserFixture {
   std::string selected(TLBoxConnect* w) const {
     int s = 0;
     int e = 0;
-    w->FileBox->GetSelection(s, e);
-    return w->FileBox->GetText().substr(static_cast<std::size_t>(s),
+    w->documentView()->GetSelection(s, e);
+    return w->documentView()->GetText().substr(static_cast<std::size_t>(s),
                                         static_cast<std::size_t>(e - s));
   }
 
@@ -160,17 +160,17 @@ modal::Action search(const std::string& text, bool caseSensitive) {
 TEST_F(DocumentCommands, FindSelectsTheFirstMatchAndFindNextWalksOnWithoutWrapping) {
   TLBoxConnect* w = textWindow("a gopher here\r\nand a gopher there\r\n");
   ASSERT_NE(w, nullptr);
-  w->FileBox->SetSelection(20, 20);  // the caret past the first match
+  w->documentView()->SetSelection(20, 20);  // the caret past the first match
   modal::Answers answers({search("gopher", false), modal::press("OK")});
   frame->Command(cmd::Find);
   int s = 0;
   int e = 0;
-  w->FileBox->GetSelection(s, e);
+  w->documentView()->GetSelection(s, e);
   EXPECT_EQ(s, 2);
   EXPECT_EQ(e, 8);
 
   frame->Command(cmd::FindNext);
-  w->FileBox->GetSelection(s, e);
+  w->documentView()->GetSelection(s, e);
   EXPECT_EQ(s, 21);
   EXPECT_EQ(e, 27);
 
@@ -178,7 +178,7 @@ TEST_F(DocumentCommands, FindSelectsTheFirstMatchAndFindNextWalksOnWithoutWrappi
   ASSERT_EQ(answers.seen().size(), 2u);
   EXPECT_EQ(answers.seen()[1].text, "Search string 'gopher' not found");
   EXPECT_EQ(answers.seen()[1].caption, "Sorry!");
-  w->FileBox->GetSelection(s, e);
+  w->documentView()->GetSelection(s, e);
   EXPECT_EQ(s, 21) << "the selection stays on the last match";
   EXPECT_EQ(app().SEARCHTEMP.SearchText, "gopher");
 }
@@ -234,19 +234,19 @@ TEST_F(DocumentCommands, FindNextBeforeAnyFindReportsTheEmptySearchText) {
 TEST_F(DocumentCommands, CutCopyAndPasteGoThroughTheClipboardAndChangeWhatIsSaved) {
   TLBoxConnect* w = textWindow("hello world\r\n");
   ASSERT_NE(w, nullptr);
-  w->FileBox->SetSelection(0, 5);
+  w->documentView()->SetSelection(0, 5);
   frame->Command(cmd::Copy);
   EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "hello");
-  EXPECT_EQ(w->FileBox->GetText(), "hello world\r\n");
+  EXPECT_EQ(w->documentView()->GetText(), "hello world\r\n");
 
-  w->FileBox->SetSelection(5, 11);
+  w->documentView()->SetSelection(5, 11);
   frame->Command(cmd::Cut);
   EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), " world");
-  EXPECT_EQ(w->FileBox->GetText(), "hello\r\n");
+  EXPECT_EQ(w->documentView()->GetText(), "hello\r\n");
 
-  w->FileBox->SetSelection(0, 0);
+  w->documentView()->SetSelection(0, 0);
   frame->Command(cmd::Paste);
-  EXPECT_EQ(w->FileBox->GetText(), " worldhello\r\n");
+  EXPECT_EQ(w->documentView()->GetText(), " worldhello\r\n");
 
   modal::Answers answers({modal::chooseFile(file("edited.txt"))});
   frame->Command(cmd::SaveAs);
@@ -274,7 +274,7 @@ TEST_F(DocumentCommands, DoNothingWithoutADocumentWindowActive) {
     SCOPED_TRACE("a menu window active");
     tryAll();
   }
-  EXPECT_EQ(doc->FileBox->GetText(), "About\r\n") << "the document behind it is untouched";
+  EXPECT_EQ(doc->documentView()->GetText(), "About\r\n") << "the document behind it is untouched";
   EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "clip");
   EXPECT_FALSE(std::filesystem::exists(pdf()));
 }
@@ -370,7 +370,7 @@ TEST_F(DocumentCommands, PrintsASelectionAndCancelPrintsNothing) {
     EXPECT_FALSE(std::filesystem::exists(pdf()));
   }
   // The selection of two lines fits one page whatever the document's length.
-  w->FileBox->SetSelection(2, 14);
+  w->documentView()->SetSelection(2, 14);
   modal::Answers answers({printToPdf({1, QPrinter::Selection})});
   frame->Command(cmd::Print);
   EXPECT_EQ(pdfPages(pdf()), 1);
