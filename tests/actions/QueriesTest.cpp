@@ -213,7 +213,7 @@ TEST_F(Queries, DemoPhoneBookFindsTheNamesAsTyped) {
     ASSERT_EQ(answers.seen().size(), 1u);
     TLBoxConnect* w = newest();
     ASSERT_NE(w, nullptr);
-    ASSERT_NE(w->FileBox, nullptr);
+    ASSERT_NE(w->documentView(), nullptr);
     EXPECT_EQ(lines(w), c.shown);
   }
 }
