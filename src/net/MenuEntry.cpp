@@ -49,14 +49,14 @@ std::optional<MenuEntry> parseMenuLine(std::string_view line, std::string_view t
   // The record keeps the type as received and the server's bytes unchanged, so the item's
   // selector reaches the server again exactly as it came. It ends with the line: a CR the
   // server put inside a field stays, so that opening the entry can tell the user why such a
-  // selector or host cannot be asked for.
+  // selector or host cannot be asked for. CRs at its end end the line, wherever it was cut.
   std::string_view rest = line.substr(tab1);
   rest = upTo(rest, [](char c) { return c == '\n'; });
-  if (!rest.empty() && rest.back() == '\r') rest.remove_suffix(1);
   rest = rest.substr(0, menu::RecordRestMax);
   entry.record.reserve(1 + rest.size());
   entry.record.push_back(type);
   entry.record.append(rest);
   if (entry.record.size() > menu::StoredRecordMax) entry.record.resize(menu::StoredRecordMax);
+  while (entry.record.back() == '\r') entry.record.pop_back();
   return entry;
 }

@@ -52,6 +52,7 @@ TEST(MenuEntry, AcceptsOnlyLinesWithSelectorHostAndPort) {
       {"CR inside the selector kept", "1Name\t/a\rb\thost\t70\r", "", "[D] Name",
        "1\t/a\rb\thost\t70"},
       {"CR after the port kept", "1Name\t/a\thost\t70\rx", "", "[D] Name", "1\t/a\thost\t70\rx"},
+      {"CRs at the end dropped", "1Name\t/a\thost\t70\r\r", "", "[D] Name", "1\t/a\thost\t70"},
   };
   for (const LineCase& c : cases) check(c);
 }
