@@ -14,8 +14,8 @@
 #include "FuzzCheck.h"
 #include "actions/SiteRequest.h"
 #include "actions/Telnet.h"
-#include "app/AppState.h"
 #include "app/CommandLine.h"
+#include "app/Limits.h"
 #include "net/GopherUrl.h"
 
 namespace {

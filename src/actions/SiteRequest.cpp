@@ -1,6 +1,6 @@
 #include "actions/SiteRequest.h"
 
-#include "app/AppState.h"
+#include "app/Limits.h"
 #include "net/ItemTypes.h"
 #include "net/MenuEntry.h"
 #include "platform/system/TextCut.h"

@@ -1,6 +1,6 @@
 #include "app/CommandLine.h"
 
-#include "app/TCMDLGApp.h"
+#include "app/Version.h"
 
 CommandLine readCommandLine(const std::vector<std::string_view>& args) {
   CommandLine line;

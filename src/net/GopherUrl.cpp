@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "app/AppState.h"
+#include "app/Limits.h"
 #include "platform/system/TextCut.h"
 
 namespace {

@@ -1,12 +1,6 @@
 #include "platform/windows/ShownText.h"
 
-#include <QUtf8StringView>
-
 #include "platform/windows/WindowSupport.h"
-
-bool isValidUtf8(std::string_view text) {
-  return QUtf8StringView(text.data(), static_cast<qsizetype>(text.size())).isValidUtf8();
-}
 
 char16_t visibleMark(char16_t u, bool keepTab) {
   if (u < 0x20) return (u == u'\t' && keepTab) ? u : static_cast<char16_t>(0x2400 + u);

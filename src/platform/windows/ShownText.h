@@ -9,6 +9,8 @@
 #include <QString>
 #include <string_view>
 
+#include "platform/system/TextCut.h"  // isValidUtf8
+
 // The character shown in place of u: control pictures for C0 control characters (TAB only
 // when keepTab is false) and DEL, a replacement character for the line and paragraph
 // separators and the two non-characters Qt takes for line breaks, an arrow for each
@@ -17,10 +19,6 @@ char16_t visibleMark(char16_t u, bool keepTab);
 
 // Replaces every such character of text by its mark.
 void showInvisibles(QString& text, bool keepTab);
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF. Server text that is
-// not is shown as Latin-1.
-bool isValidUtf8(std::string_view text);
 
 // One line of server text (a menu entry, a window title) as shown: decoded as UTF-8 where it
 // is valid UTF-8, else as Latin-1, every such character, TAB included, shown as its mark.
