@@ -17,6 +17,13 @@ std::string takeField(std::string_view record, std::size_t& pos, std::size_t max
 
 bool atTab(std::string_view record, std::size_t pos) { return pos < record.size() && record[pos] == '\t'; }
 
+// A CR at pos that does not end the record (a bookmark's record ends in CR LF).
+bool atInnerCr(std::string_view record, std::size_t pos) {
+  if (pos >= record.size() || record[pos] != '\r') return false;
+  const std::string_view after = record.substr(pos + 1);
+  return !after.empty() && after != "\n";
+}
+
 }  // namespace
 
 bool requestEndsAtOnce(char type) {
@@ -36,10 +43,12 @@ SiteRequest readSiteRecord(std::string_view record) {
   r.request = takeField(record, pos, site::SelectorMax);
   if (requestEndsAtOnce(r.type)) r.request += "\r\n";
   r.reach = SiteRequest::Reach::NoHost;
+  r.lineBreakInside = atInnerCr(record, pos);
   if (!atTab(record, pos)) return r;
   ++pos;
   r.host = takeField(record, pos, site::HostMax);
   r.reach = SiteRequest::Reach::NoPort;
+  r.lineBreakInside = atInnerCr(record, pos);
   if (!atTab(record, pos)) return r;
   ++pos;
   r.portField = takeField(record, pos, record.size());
