@@ -50,7 +50,7 @@ void TMainWindow::OpenSite(std::string_view SiteStr, const std::string& Title,
   s.HOST.clear();
   s.PORT.clear();
   s.COMD.clear();
-  const SiteRequest r = readSiteRecord(SiteStr);
+  const SiteRequest r = readSiteRequest(SiteStr);
   if (r.reach == SiteRequest::Reach::NoSelector) return;
   s.COMD = r.request;
   if (r.reach == SiteRequest::Reach::NoHost) return;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "net/ItemTypes.h"
-#include "net/MenuEntry.h"
+#include "net/SiteRecord.h"
 #include "platform/system/Profile.h"
 #include "platform/system/TextCut.h"
 
@@ -13,14 +13,6 @@ namespace {
 
 using profile::lineEndOf;
 using profile::sameName;
-
-// The field that starts at pos, up to the next TAB, CR, LF, NUL or the end; pos is left on
-// the character that ended it.
-std::string_view takeField(std::string_view text, std::size_t& pos) {
-  const std::size_t start = pos;
-  while (pos < text.size() && !endsRecordField(text[pos])) ++pos;
-  return text.substr(start, pos - start);
-}
 
 // A name goes into one "name=" line: a line break inside it (a server may send a stray CR
 // inside a menu line) would be refused by the file and end the whole save.
@@ -195,27 +187,18 @@ std::optional<Bookmark> bookmarkFromSection(const Section& section, std::string_
       field->resize(field->size() > over ? field->size() - over : 0);
     }
   }
-  b.record = type + "\t" + path + "\t" + host + "\t" + port + "\r\n";
+  b.record = writeSiteRecord({type, path, host, port, "\r\n"});
   return b;
 }
 
 std::optional<Section> sectionFromEntry(std::string_view display, std::string_view record) {
   if (record.empty() || endsRecordField(record.front())) return std::nullopt;
   const char type = record.front();
-  const std::size_t firstTab = record.find('\t');
-  if (firstTab == std::string_view::npos) return std::nullopt;
-  std::size_t pos = firstTab + 1;
-  const std::string_view path = takeField(record, pos);
-  std::string_view host;
-  std::string_view port;
-  if (pos < record.size() && record[pos] == '\t') {
-    ++pos;
-    host = takeField(record, pos);
-    if (pos < record.size() && record[pos] == '\t') {
-      ++pos;
-      port = takeField(record, pos);
-    }
-  }
+  const SiteRecord fields = readSiteRecord(record);
+  if (fields.reach == SiteRecord::Reach::NoSelector) return std::nullopt;
+  const std::string_view path = fields.selector;
+  const std::string_view host = fields.host;
+  const std::string_view port = fields.port;
   const std::string name = display.size() > TagLen ? oneLine(display.substr(TagLen)) : "";
   if (name.empty() || host.empty() || port.empty()) return std::nullopt;
 
