@@ -4,6 +4,16 @@
 #include "net/ItemTypes.h"
 #include "platform/system/TextCut.h"
 
+namespace {
+
+// The field read last ended at a CR with more of the record after it (a bookmark's record
+// ends in CR LF).
+bool endsAtInnerCr(std::string_view rest) {
+  return rest.starts_with('\r') && rest.size() > 1 && rest.substr(1) != "\n";
+}
+
+}  // namespace
+
 bool requestEndsAtOnce(char type) {
   const ItemKind kind = itemKind(type);
   return kind != ItemKind::Search && kind != ItemKind::Binary && kind != ItemKind::Image;
@@ -19,10 +29,18 @@ SiteRequest readSiteRequest(std::string_view record) {
   r.request = fields.selector.substr(0, site::SelectorMax);
   if (requestEndsAtOnce(r.type)) r.request += "\r\n";
   r.reach = Reach::NoHost;
-  if (fields.reach == Reach::NoHost || fields.selector.size() > site::SelectorMax) return r;
+  if (fields.selector.size() > site::SelectorMax) return r;
+  if (fields.reach == Reach::NoHost) {
+    r.lineBreakInside = endsAtInnerCr(fields.rest);
+    return r;
+  }
   r.host = fields.host.substr(0, site::HostMax);
   r.reach = Reach::NoPort;
-  if (fields.reach == Reach::NoPort || fields.host.size() > site::HostMax) return r;
+  if (fields.host.size() > site::HostMax) return r;
+  if (fields.reach == Reach::NoPort) {
+    r.lineBreakInside = endsAtInnerCr(fields.rest);
+    return r;
+  }
   r.portField = fields.port;
   r.port = r.portField.substr(0, site::PortMax);
   r.reach = Reach::Complete;

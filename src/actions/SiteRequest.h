@@ -18,6 +18,10 @@ struct SiteRequest {
   // The whole port field, uncut: a terminal session must not start on the first digits of a
   // port that names no port at all.
   std::string portField;
+  // The selector or the host ends at a CR with more of the record after it: the server put a
+  // line break inside the field. Such a selector is not sent, since a line break inside a
+  // request could make the server read a second command in it.
+  bool lineBreakInside = false;
 };
 
 // Selector and host keep at most 255 characters, the port at most 5, enough for every TCP port

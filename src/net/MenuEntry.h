@@ -25,6 +25,7 @@ struct MenuEntry {
 // line is as GETGOOD hands it out (LF removed, a CR before it still present). tn3270 is the
 // tn3270 program setting, which decides whether 'T' items are accepted. Returns nothing for
 // a line that is not listed (no tag for its type, or fewer fields than a menu item needs).
-// The record holds the server's bytes unchanged and is already cut to what the word list
+// The record holds the server's bytes unchanged up to the line's end, a CR inside the line
+// included and is already cut to what the word list
 // stores (at most 299 characters), so adding it with the limit 300 keeps it whole.
 std::optional<MenuEntry> parseMenuLine(std::string_view line, std::string_view tn3270);

@@ -49,6 +49,24 @@ TEST(SiteRequest, ReadsRequestHostAndPortWithTheirLimits) {
   }
 }
 
+TEST(SiteRequest, TellsALineBreakInsideTheSelectorOrHost) {
+  const struct {
+    const char* name;
+    std::string record;
+    bool inside;
+  } cases[] = {
+      {"CR inside the selector", "1\ta\rb\th\t70", true},
+      {"CR ending the selector before the host", "1\ta\r\th\t70", true},
+      {"CR inside the host", "1\ta\th\rx\t70", true},
+      {"a bookmark's CR LF after the selector", "1\ta\r\n", false},
+      {"a bookmark's CR LF after the host", "1\ta\th\r\n", false},
+      {"a CR ending the record", "1\ta\r", false},
+      {"a CR after the port", "1\ta\th\t70\rx", false},
+      {"a whole record", "1\ta\th\t70", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(readSiteRequest(c.record).lineBreakInside, c.inside) << c.name;
+}
+
 TEST(EntryTitle, IsTextAfterFirstBracketCutToTitleCapacity) {
   EXPECT_EQ(titleFromEntry("[F] Read me"), " Read me");
   EXPECT_EQ(titleFromEntry("[D] a]b"), " a]b");
