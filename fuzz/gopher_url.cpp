@@ -87,7 +87,7 @@ void checkAddress(std::string_view text) {
   require(last.starts_with(url.title), "the title is the start of the selector's last part");
 
   // Opening the address is opening the menu entry for the item.
-  const SiteRequest r = readSiteRecord(siteRecord(url));
+  const SiteRequest r = readSiteRequest(siteRecord(url));
   require(r.reach == SiteRequest::Reach::Complete && r.type == url.type && r.host == url.host &&
               r.port == url.port,
           "the site record reads back into the address's host and port");
