@@ -53,7 +53,7 @@ void TMainWindow::OpenSite(std::string_view SiteStr, const std::string& Title,
   s.HOST.clear();
   s.PORT.clear();
   s.COMD.clear();
-  const SiteRequest r = readSiteRecord(SiteStr);
+  const SiteRequest r = readSiteRequest(SiteStr);
   if (r.reach == SiteRequest::Reach::NoSelector) return;
   if (r.lineBreakInside) {
     MessageBox(this, LineBreakInsideText, msgtext::Sorry, MB_OK);
