@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/AppState.h"
-#include "platform/windows/BlockingHook.h"
+#include "platform/windows/PaintNotice.h"
 #include "platform/windows/WindowsObject.h"
 
 namespace {
