@@ -10,6 +10,7 @@
 #include "app/AppState.h"
 #include "app/MessageTexts.h"
 #include "app/TMainWindow.h"
+#include "app/Transfer.h"
 #include "net/goph.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/system/Types.h"
@@ -31,6 +32,7 @@ void transfer(TMainWindow& frame) {
     return;
   }
   setStatus("");
+  TransferScope busy;
   setStatus(fetchtext::LookingUp);
   if (!CONTACTQI(s.HOST, s.PORT)) {
     sorry(frame, actiontext::GopherNotAvailable);

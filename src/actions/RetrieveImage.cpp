@@ -10,6 +10,7 @@
 #include "app/AppState.h"
 #include "app/MessageTexts.h"
 #include "app/TMainWindow.h"
+#include "app/Transfer.h"
 #include "net/goph.h"
 #include "platform/system/Environment.h"
 #include "platform/system/Process.h"
@@ -30,6 +31,7 @@ void startViewer(TMainWindow& frame) {
 
 void retrieveImage(TMainWindow& frame) {
   AppState& s = app();
+  TransferScope busy;
   setStatus("");
   setStatus(fetchtext::LookingUp);
   if (!CONTACTQI(s.HOST, s.PORT)) {
