@@ -9,6 +9,7 @@
 #include "app/MessageTexts.h"
 #include "app/TCMDLGApp.h"
 #include "app/Transfer.h"
+#include "app/Version.h"
 #include "browser/TLBoxConnect.h"
 #include "net/goph.h"
 #include "platform/controls/Static.h"
