@@ -152,8 +152,10 @@ TEST_F(WindowBlockingHookTest, ShowsListEntriesAndRunsRegisteredFlushesDuringThe
     if (round == 0)
       for (int i = 0; i < 500; ++i) list->AddString("[F] line " + std::to_string(i));
     if (round == 2) shownAtRound2 = model->rowCount();
-    // The rounds follow each other at once: the flushes ran in the first, and run again only
-    // when a view asks (round 3) or RepaintInterval has gone by (round 4).
+    // The flushes ran in the first round; rounds 1 and 2 come as if at once after a flush,
+    // and the flushes run again only when a view asks (round 3) or RepaintInterval has gone
+    // by (round 4).
+    if (round == 1 || round == 2) platformState().lastRepaintFlush = std::chrono::steady_clock::now();
     if (round == 3) repaintSoon();
     if (round == 4) platformState().lastRepaintFlush -= RepaintInterval;
     flushesByRound.push_back(flushes);
