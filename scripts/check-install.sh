@@ -100,8 +100,8 @@ done
 dpkg-deb -x "$deb" "$root/deb"
 check_tree "$root/deb" "the package"
 echo "== lintian"
-# Errors and warnings fail; the informational tags are shown. Tags deliberately overridden are
-# in data/debian/lintian-overrides, each with its reason, installed where lintian reads them.
+# Errors and warnings fail; the informational tags are shown. No tag is overridden: a
+# complaint is mended in the package.
 lintian --fail-on error,warning --display-info "$deb" || fail "lintian finds errors or warnings in $deb"
 echo "== xdg-mime makes the installed entry the gopher:// handler; xdg-open then starts skein"
 desk=$root/desktop

@@ -3,8 +3,6 @@
 #include <chrono>
 #include <functional>
 
-class TWindowsObject;
-
 // How often at most the hook flushes the registered views while a transfer fills them.
 inline constexpr std::chrono::milliseconds RepaintInterval{50};
 
@@ -13,9 +11,6 @@ inline constexpr std::chrono::milliseconds RepaintInterval{50};
 // user's input is handled as at any other time, and Escape cancels the call.
 // blockingHookStep is one call of that hook.
 void installBlockingHook();
-// Runs `then` once, just after the window's contents next reach the screen (its next paint);
-// never when the window goes first.
-void afterNextPaint(TWindowsObject& window, std::function<void()> then);
 void blockingHookStep();
 // A view whose first screenful has just arrived: the registered views flush at the next wait
 // of a socket call, without waiting for RepaintInterval.
