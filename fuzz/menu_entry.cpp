@@ -47,7 +47,7 @@ void checkEntry(std::string_view line, const std::optional<MenuEntry>& entry) {
           "a record keeps the line's bytes from its first TAB");
 
   // Opened, the entry asks for the line's own selector and names its window after itself.
-  const SiteRequest request = readSiteRecord(record);
+  const SiteRequest request = readSiteRequest(record);
   require(request.reach != SiteRequest::Reach::NoSelector && request.type == record.front(),
           "a listed entry can be opened");
   const std::string_view selector = rest.substr(1, rest.find_first_of(std::string_view("\t\r\n\0", 4), 1) - 1);

@@ -1,5 +1,6 @@
 #include "net/MenuEntry.h"
 
+#include "net/SiteRecord.h"
 #include "platform/system/TextCut.h"
 
 namespace {
@@ -52,10 +53,9 @@ std::optional<MenuEntry> parseMenuLine(std::string_view line, std::string_view t
   // selector or host cannot be asked for. CRs at its end end the line, wherever it was cut.
   std::string_view rest = line.substr(tab1);
   rest = upTo(rest, [](char c) { return c == '\n'; });
-  rest = rest.substr(0, menu::RecordRestMax);
-  entry.record.reserve(1 + rest.size());
-  entry.record.push_back(type);
-  entry.record.append(rest);
+  SiteRecord fields = readSiteRecord(rest.substr(0, menu::RecordRestMax));
+  fields.type = line.substr(0, 1);
+  entry.record = writeSiteRecord(fields);
   if (entry.record.size() > menu::StoredRecordMax) entry.record.resize(menu::StoredRecordMax);
   while (entry.record.back() == '\r') entry.record.pop_back();
   return entry;

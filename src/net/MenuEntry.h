@@ -17,10 +17,6 @@ inline constexpr std::size_t RecordRestMax = 299;
 inline constexpr std::size_t StoredRecordMax = 299;
 }  // namespace menu
 
-// A field of a stored site record ends at TAB, CR, LF or NUL: the record is a C string to the
-// word list and may still carry the CR LF its menu line came with.
-constexpr bool endsRecordField(char c) { return c == '\t' || c == '\r' || c == '\n' || c == '\0'; }
-
 struct MenuEntry {
   std::string display;  // four-character type tag and at most 75 characters of the name
   std::string record;   // type, TAB, selector, TAB, host, TAB, port (and further fields)

@@ -8,7 +8,7 @@ namespace {
 
 using Reach = SiteRequest::Reach;
 
-TEST(SiteRecord, ReadsRequestHostAndPortWithTheirLimits) {
+TEST(SiteRequest, ReadsRequestHostAndPortWithTheirLimits) {
   const std::string sel256(256, 's');
   const std::string host256(256, 'h');
   const struct {
@@ -41,7 +41,7 @@ TEST(SiteRecord, ReadsRequestHostAndPortWithTheirLimits) {
       {"NUL ends the record", std::string("1\tsel\0\th\t70", 11), Reach::NoHost, "sel\r\n", "", ""},
   };
   for (const auto& c : cases) {
-    const SiteRequest r = readSiteRecord(c.record);
+    const SiteRequest r = readSiteRequest(c.record);
     EXPECT_EQ(r.reach, c.reach) << c.name;
     EXPECT_EQ(r.request, c.request) << c.name;
     EXPECT_EQ(r.host, c.host) << c.name;
@@ -49,7 +49,7 @@ TEST(SiteRecord, ReadsRequestHostAndPortWithTheirLimits) {
   }
 }
 
-TEST(SiteRecord, TellsALineBreakInsideTheSelectorOrHost) {
+TEST(SiteRequest, TellsALineBreakInsideTheSelectorOrHost) {
   const struct {
     const char* name;
     std::string record;
@@ -64,7 +64,7 @@ TEST(SiteRecord, TellsALineBreakInsideTheSelectorOrHost) {
       {"a CR after the port", "1\ta\th\t70\rx", false},
       {"a whole record", "1\ta\th\t70", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(readSiteRecord(c.record).lineBreakInside, c.inside) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(readSiteRequest(c.record).lineBreakInside, c.inside) << c.name;
 }
 
 TEST(EntryTitle, IsTextAfterFirstBracketCutToTitleCapacity) {
