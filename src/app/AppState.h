@@ -50,6 +50,8 @@ struct AppState {
   int BOOKCOUN = 0;
   int MAINSTART = 1;
   HCURSOR CURSE = nullptr;
+  // Fetches and downloads holding the socket session now (0 or 1; see app/Transfer.h).
+  int TRANSFERS = 0;
 
   // Document overflow.
   int MEMOUT = 0;
