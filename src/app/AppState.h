@@ -17,9 +17,6 @@ class TBookMark;
 struct SearchRecord {
   std::string SearchText;  // at most 80 characters
   int CaseSensitive = 0;
-  std::string ReplaceText;
-  int ReplaceAll = 0;
-  int PromptOnReplace = 0;
 };
 
 struct AppState {

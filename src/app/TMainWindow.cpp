@@ -210,10 +210,7 @@ void TMainWindow::CMExit() {
   s.MAINSTART = 0;  // an Exit before the frame was on screen (a signal) starts nothing
   if (s.SHOWBOOK != 0 && BookMark != nullptr) CloseBookmarkWindow();
   enterWorkingDirectory(s.GOPHWKDR);
-  if (s.DELEFILE != 0 && s.GOPHDELE == 1) {
-    s.GRPHTEMP = s.IMAGFLNM + "*.*";  // the pattern the files of this run share
-    deleteImageFiles(s.GOPHWKDR, s.IMAGFLNM);
-  }
+  if (s.DELEFILE != 0 && s.GOPHDELE == 1) deleteImageFiles(s.GOPHWKDR, s.IMAGFLNM);
   DOQUIT();
   WINFREE();
   socketsReleased_ = true;

@@ -8,6 +8,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <pwd.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -74,6 +76,42 @@ bool ownPrivateFolder(const std::string& path, bool create) {
   if (ok && create && (st.st_mode & 077) != 0) ok = ::fchmod(fd, 0700) == 0;
   ::close(fd);
   return ok;
+}
+
+// The user's login name, or the user id where the system knows no name for it.
+std::string userName() {
+  const uid_t uid = ::geteuid();
+  std::vector<char> buf(16384);
+  passwd pw{};
+  passwd* found = nullptr;
+  if (::getpwuid_r(uid, &pw, buf.data(), buf.size(), &found) == 0 && found != nullptr &&
+      found->pw_name != nullptr && *found->pw_name != '\0' && std::strchr(found->pw_name, '/') == nullptr)
+    return found->pw_name;
+  return std::to_string(uid);
+}
+
+// The runtime folder of a session that names none: runtime-<user> in the temporary folder
+// ($TMPDIR, else /tmp), as Qt makes its own. Made with mode 0700 when missing; one that is
+// not a folder of ours with exactly that mode is refused (empty), since anyone who could
+// enter it could reach the program or put a socket of theirs there.
+std::string fallbackRuntimeFolder() {
+  std::string temp = environment("TMPDIR");
+  if (temp.empty()) temp = "/tmp";
+  if (temp.front() != '/') return {};
+  while (temp.size() > 1 && temp.back() == '/') temp.pop_back();
+  const std::string folder = (temp == "/" ? "" : temp) + "/runtime-" + userName();
+  const bool made = ::mkdir(folder.c_str(), 0700) == 0;
+  if (!made && errno != EEXIST) return {};
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return {};
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+  // The umask may have taken bits from a folder we just made; one we did not make is taken
+  // only as it is.
+  if (ok && made && (st.st_mode & 07777) != 0700) ok = ::fchmod(fd, 0700) == 0 && ::fstat(fd, &st) == 0;
+  ok = ok && (st.st_mode & 07777) == 0700;
+  ::close(fd);
+  return ok ? folder : std::string();
 }
 
 bool readReply(int fd) {
@@ -190,7 +228,8 @@ Batch readBatch(std::string_view received) {
 }
 
 std::string socketPath() {
-  const std::string runtime = environment("XDG_RUNTIME_DIR");
+  std::string runtime = environment("XDG_RUNTIME_DIR");
+  if (runtime.empty()) runtime = fallbackRuntimeFolder();
   if (runtime.empty() || runtime.front() != '/') return {};
   const std::string display = displayKey();
   if (display.empty()) return {};

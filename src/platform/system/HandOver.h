@@ -13,8 +13,11 @@
 namespace instance {
 
 // The socket of this user's program on this display. Its folder is made (mode 0700) when
-// missing. Empty when there is no safe place or nothing to share: no runtime directory, a
-// folder owned by someone else or open to others, or no display (an offscreen program).
+// missing. Without $XDG_RUNTIME_DIR the runtime folder is runtime-<user> in the temporary
+// folder ($TMPDIR, else /tmp), made with mode 0700 when missing and taken only when it is
+// the user's own with exactly that mode. Empty when there is no safe place or nothing to
+// share: a folder owned by someone else or open to others, or no display (an offscreen
+// program).
 std::string socketPath();
 
 // Hands the addresses to the program listening at path. True once that program confirmed

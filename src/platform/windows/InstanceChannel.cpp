@@ -6,8 +6,10 @@
 
 #include <QApplication>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QWidget>
 #include <cerrno>
+#include <chrono>
 #include <list>
 
 #include "platform/windows/WindowSupport.h"
@@ -18,12 +20,18 @@ namespace instance {
 // The sockets are watched by Qt's event loop, so that a later start is answered from whatever
 // loop runs, also inside a fetch or a dialog.
 struct Server::Impl {
-  // One later start's connection, until its batch is answered or it goes away.
+  // One later start's connection, until its batch is answered, it goes away, or its time to
+  // send the batch is up.
   struct Connection {
     int fd = -1;
     std::unique_ptr<QSocketNotifier> notifier;
+    std::unique_ptr<QTimer> deadline;
     std::string buffer;
   };
+
+  explicit Impl(std::chrono::milliseconds wait) : batchWait(wait) {}
+
+  std::chrono::milliseconds batchWait;
 
   int listenFd = -1;
   std::string path;
@@ -36,6 +44,7 @@ struct Server::Impl {
   ~Impl() {
     for (Connection& c : connections) {
       c.notifier.reset();
+      c.deadline.reset();
       ::close(c.fd);
     }
     if (listenFd < 0) return;
@@ -63,19 +72,28 @@ struct Server::Impl {
         ::close(fd);
         continue;
       }
+      // A later start sends its batch at once; connections that linger make room for new
+      // ones, oldest first, so that lingering ones never keep a real start out.
+      if (connections.size() >= ConnectionsHeld) drop(connections.begin());
       connections.emplace_back();
       auto it = std::prev(connections.end());
       it->fd = fd;
       it->notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
       QObject::connect(it->notifier.get(), &QSocketNotifier::activated, [this, it] { readFrom(it); });
+      it->deadline = std::make_unique<QTimer>();
+      it->deadline->setSingleShot(true);
+      QObject::connect(it->deadline.get(), &QTimer::timeout, [this, it] { drop(it); });
+      it->deadline->start(batchWait);
     }
   }
 
-  // Closes the connection. Its notifier may be the one whose signal runs now: it goes once
-  // control is back in the event loop.
+  // Closes the connection. Its notifier or its timer may be the one whose signal runs now:
+  // they go once control is back in the event loop.
   void drop(std::list<Connection>::iterator it) {
     it->notifier->setEnabled(false);
     it->notifier.release()->deleteLater();
+    it->deadline->stop();
+    it->deadline.release()->deleteLater();
     ::close(it->fd);
     connections.erase(it);
   }
@@ -117,7 +135,7 @@ struct Server::Impl {
   }
 };
 
-Server::Server() : d_(std::make_unique<Impl>()) {}
+Server::Server(std::chrono::milliseconds batchWait) : d_(std::make_unique<Impl>(batchWait)) {}
 Server::~Server() = default;
 
 bool Server::listen(const std::string& path, Receiver received, Arrival arrived) {

@@ -3,6 +3,8 @@
 // start's): it listens on the socket from Qt's event loop and brings its windows to the
 // front when addresses arrive.
 
+#include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,6 +16,11 @@ class TWindowsObject;
 
 namespace instance {
 
+// A later start sends its whole batch at once: a connection that has not within BatchWait
+// is dropped, and at most ConnectionsHeld are held at a time (a new one drops the oldest).
+inline constexpr auto BatchWait = std::chrono::seconds(5);
+inline constexpr std::size_t ConnectionsHeld = 8;
+
 // Listens for later programs' addresses while it exists.
 class Server {
  public:
@@ -23,7 +30,7 @@ class Server {
   // later start runs a program of its own instead of handing its addresses to one on its way
   // out.
   using Arrival = std::function<bool()>;
-  Server();
+  explicit Server(std::chrono::milliseconds batchWait = BatchWait);
   ~Server();
   Server(const Server&) = delete;
   Server& operator=(const Server&) = delete;
