@@ -9,6 +9,7 @@
 #include "app/MessageTexts.h"
 #include "app/TMainWindow.h"
 #include "app/word/WordList.h"
+#include "net/GopherUrl.h"
 #include "net/ItemTypes.h"
 #include "platform/controls/ListBox.h"
 #include "platform/dialogs/MessageBox.h"
@@ -51,6 +52,8 @@ void TMainWindow::OpenSite(std::string_view SiteStr, const std::string& Title,
   s.PORT.clear();
   s.COMD.clear();
   const SiteRequest r = readSiteRecord(SiteStr);
+  // An information line only shows text; the host it names is a placeholder.
+  if (isInformationLine(r.type)) return;
   if (r.reach == SiteRequest::Reach::NoSelector) return;
   s.COMD = r.request;
   if (r.reach == SiteRequest::Reach::NoHost) return;
@@ -60,6 +63,12 @@ void TMainWindow::OpenSite(std::string_view SiteStr, const std::string& Title,
 
   s.CURSE = SetCursor(LoadCursor(IDC_WAIT));
   s.TITLE = Title;
+  if (std::optional<GopherUrl> url = urlOfRecord(SiteStr)) {
+    url->search = SearchWords;
+    s.ADDRESS = gopherAddress(*url);
+  } else {
+    s.ADDRESS.clear();
+  }
 
   switch (itemKind(r.type)) {
     case ItemKind::TextFile:
