@@ -10,6 +10,7 @@
 #include <QDrag>
 #include <QElapsedTimer>
 #include <QListView>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMimeData>
@@ -17,10 +18,12 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/AppState.h"
@@ -115,6 +118,33 @@ std::vector<std::string> popupItems() {
     if (!a->isSeparator()) out.push_back(a->text().remove('&').toStdString() + (a->isEnabled() ? "" : "-"));
   return out;
 }
+
+// A window of another program's kind, in this process: pressing the mouse on it and moving
+// starts a drag of one gopher:// link as a URI list, as a web browser drags a link.
+class LinkSource : public QWidget {
+ public:
+  explicit LinkSource(std::string link) : link_(std::move(link)) {
+    setWindowTitle(QStringLiteral("link source"));
+    setGeometry(800, 100, 200, 120);
+  }
+  bool dragged = false;
+
+ protected:
+  void mousePressEvent(QMouseEvent*) override { pressed_ = true; }
+  void mouseMoveEvent(QMouseEvent*) override {
+    if (!pressed_ || dragged) return;
+    dragged = true;
+    auto* drag = new QDrag(this);
+    auto* mime = new QMimeData;
+    mime->setData(QStringLiteral("text/uri-list"), QByteArray::fromStdString(link_ + "\r\n"));
+    drag->setMimeData(mime);
+    drag->exec(Qt::CopyAction | Qt::LinkAction);
+  }
+
+ private:
+  std::string link_;
+  bool pressed_ = false;
+};
 
 }  // namespace
 
@@ -335,4 +365,54 @@ TEST(InSession, BrowsingKeysAndTheEntryMenuDoWhatTheySay) {
   };
   EXPECT_EQ(seen, expected);
   EXPECT_EQ(placeholder.connections(), 0u);
+}
+
+// A gopher:// link dragged from another window and dropped onto the frame opens there.
+TEST(InSession, ALinkDroppedOntoTheFrameOpens) {
+  if (!inSession()) GTEST_SKIP() << "runs on the display that DesktopSession starts";
+  Gophernicus hole;
+  ASSERT_TRUE(hole.start()) << hole.error();
+  const std::string link = "gopher://127.0.0.1:" + hole.portText() + "/0/about.txt";
+  std::unique_ptr<LinkSource> source;
+  int stage = 0;
+  std::string opened;
+  const int exit = runProgram(hole.portText(), [&] {
+    TMainWindow* frame = app().CALLWINDOW;
+    if (frame == nullptr) return;
+    const auto windows = browsers(frame);
+    switch (stage) {
+      case 0:
+        if (!idle() || windows.size() != 1) return;
+        source = std::make_unique<LinkSource>(link);
+        source->show();
+        ++stage;
+        break;
+      case 1: {
+        if (!source->isVisible() || source->windowHandle() == nullptr || !source->windowHandle()->isExposed()) return;
+        const QPoint from = source->mapToGlobal(source->rect().center());
+        const QPoint to = frame->mdiArea()->viewport()->mapToGlobal(QPoint(60, 60));
+        auto at = [](const QPoint& p) { return QStringList{QString::number(p.x()), QString::number(p.y())}; };
+        // The pointer travels while the program runs: the drag follows it from its own loop.
+        QProcess::startDetached("xdotool", QStringList{"mousemove", "--sync"} + at(from) +
+                                               QStringList{"mousedown", "1", "sleep", "0.3", "mousemove"} +
+                                               at(from + QPoint(-30, 0)) + QStringList{"sleep", "0.3", "mousemove"} +
+                                               at(to) + QStringList{"sleep", "0.5", "mousemove"} + at(to + QPoint(5, 5)) +
+                                               QStringList{"sleep", "0.5", "mouseup", "1"});
+        ++stage;
+        break;
+      }
+      case 2:
+        if (!idle() || windows.size() != 2) return;
+        opened = windows.back()->address() + " " + std::string(1, static_cast<char>(windows.back()->boxType()));
+        frame->Command(cmd::Exit);
+        ++stage;
+        break;
+      default:
+        break;
+    }
+  }, 30000);
+  EXPECT_EQ(exit, 0);
+  ASSERT_NE(source, nullptr);
+  EXPECT_TRUE(source->dragged) << "the drag never started";
+  EXPECT_EQ(opened, link + " 0");
 }
