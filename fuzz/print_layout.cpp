@@ -14,7 +14,7 @@
 
 #include "FuzzCheck.h"
 #include "documents/Pagination.h"
-#include "platform/windows/ShownText.h"
+#include "platform/system/TextCut.h"
 
 namespace {
 

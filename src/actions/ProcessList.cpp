@@ -21,6 +21,9 @@ namespace {
 // can be much longer than a menu's 79 characters.)
 constexpr int EntryTextMax = 4096;
 
+constexpr char LineBreakInsideText[] =
+    "This item cannot be opened: the server put a line break inside its selector or host.";
+
 void openInNewWindow(TMainWindow& frame, signed char itemFlag) {
   app().ITEMFLAG = itemFlag;
   openPendingRequest(frame);
@@ -51,10 +54,14 @@ void TMainWindow::OpenSite(std::string_view SiteStr, const std::string& Title,
   s.HOST.clear();
   s.PORT.clear();
   s.COMD.clear();
-  const SiteRequest r = readSiteRecord(SiteStr);
+  const SiteRequest r = readSiteRequest(SiteStr);
   // An information line only shows text; the host it names is a placeholder.
   if (isInformationLine(r.type)) return;
   if (r.reach == SiteRequest::Reach::NoSelector) return;
+  if (r.lineBreakInside) {
+    MessageBox(this, LineBreakInsideText, msgtext::Sorry, MB_OK);
+    return;
+  }
   s.COMD = r.request;
   if (r.reach == SiteRequest::Reach::NoHost) return;
   s.HOST = r.host;

@@ -24,7 +24,10 @@ std::string_view toFirstLineEnd(std::string_view text);
 // end, each TAB among them a blank, and CR LF.
 std::string searchRequest(std::string_view selector, std::string_view words);
 
-// The CSO query line for a name as typed up to its first line end, ended by a single LF.
+// The CSO query line for a name as typed up to its first line end, ended by a single LF. The
+// words go as typed, blanks and TABs between them included, except a word that the server
+// would read as more than a name (one holding a quote or a backslash, or the word return):
+// that one goes as a quoted value, its quotes and backslashes escaped by a backslash.
 std::string csoRequest(std::string_view name);
 
 // Opens a browser window for the pending request (HOST, PORT, COMD, TITLE, ITEMFLAG): the

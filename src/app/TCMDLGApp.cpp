@@ -17,11 +17,11 @@ constexpr int StatusH = 20;
 constexpr int StatusTextLen = 60;
 }  // namespace
 
-// The toolkit sees the program's name only: the command line is ours, and an address must
-// never be taken for one of the toolkit's own options.
+// argv holds what the toolkit may read: the program's name and Qt's own options (WinMain
+// sets the addresses apart), so that an address is never taken for a toolkit option.
 TCMDLGApp::TCMDLGApp(const std::string& lpszNam, int argc, char** argv,
                      std::vector<std::string> addresses, std::unique_ptr<instance::StartTurn> turn)
-    : TApplication(lpszNam, argc > 0 ? 1 : 0, argv),
+    : TApplication(lpszNam, argc, argv),
       addresses_(std::move(addresses)),
       turn_(std::move(turn)) {}
 

@@ -8,6 +8,7 @@
 #include "app/MenuStates.h"
 #include "app/MessageTexts.h"
 #include "app/TCMDLGApp.h"
+#include "app/Version.h"
 #include "browser/TLBoxConnect.h"
 #include "net/GopherUrl.h"
 #include "net/goph.h"

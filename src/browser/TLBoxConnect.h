@@ -16,6 +16,7 @@
 #include "platform/windows/Window.h"
 #include "platform/windows/WindowsObject.h"
 
+class ReplyReader;
 class TFileEd;
 class TListBox;
 class TStatic;
@@ -79,8 +80,11 @@ class TLBoxConnect : public TWindow, public DocumentWindow {
 
   // Reads the reply into the content control; the result count of the fetch.
   int receive();
-  // One piece of document text, to the view or to the overflow file.
-  void putOut(const std::string& piece);
+  // The reader of this window's kind of reply, filling its content control.
+  std::unique_ptr<ReplyReader> makeReader();
+  // The content control once the reply has been read: everything shown, a document at its
+  // beginning, and the overflow file complete.
+  void finishContent();
   // A connection or send failure: the content control goes, the notice takes its place.
   void failFetch(std::string_view notice);
   void deleteContent();

@@ -1,6 +1,6 @@
 #include "documents/Pagination.h"
 
-#include "platform/windows/ShownText.h"
+#include "platform/system/TextCut.h"
 
 namespace {
 // Fills pages line by line: a position counter from 1, the page ejected when it reaches 60.

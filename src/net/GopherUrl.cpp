@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "app/AppState.h"
+#include "app/Limits.h"
+#include "net/SiteRecord.h"
 #include "platform/system/TextCut.h"
 
 namespace {
@@ -172,17 +173,6 @@ void appendEscaped(std::string& out, std::string_view bytes) {
   }
 }
 
-// One field of a site record from pos: it ends at TAB, CR, LF or NUL; pos is left on the
-// character after the TAB that ends it, or npos when no TAB does.
-// FIXME: read the record with the one site-record reader once net/ has it.
-std::string_view recordField(std::string_view record, std::size_t& pos) {
-  const std::size_t start = pos;
-  std::size_t end = start;
-  while (end < record.size() && std::string_view("\t\r\n\0", 4).find(record[end]) == std::string_view::npos) ++end;
-  pos = end < record.size() && record[end] == '\t' ? end + 1 : std::string_view::npos;
-  return record.substr(start, end - start);
-}
-
 std::variant<GopherUrl, GopherUrlError> parseAddress(std::string_view text, std::string_view shown);
 
 }  // namespace
@@ -198,15 +188,13 @@ std::variant<GopherUrl, GopherUrlError> parseTypedAddress(std::string_view text)
 }
 
 std::optional<GopherUrl> urlOfRecord(std::string_view record) {
-  if (record.size() < 2 || record[1] != '\t') return std::nullopt;
+  const SiteRecord fields = readSiteRecord(record);
+  if (fields.reach != SiteRecord::Reach::Complete || fields.type.empty()) return std::nullopt;
   GopherUrl url;
-  url.type = record.front();
-  std::size_t pos = 2;
-  url.selector = std::string(recordField(record, pos));
-  if (pos == std::string_view::npos) return std::nullopt;
-  url.host = std::string(recordField(record, pos));
-  if (pos == std::string_view::npos) return std::nullopt;
-  url.port = std::string(recordField(record, pos));
+  url.type = fields.type.front();
+  url.selector = std::string(fields.selector);
+  url.host = std::string(fields.host);
+  url.port = std::string(fields.port);
   url.title = titleFor(url);
   return url;
 }
@@ -321,9 +309,7 @@ std::variant<GopherUrl, GopherUrlError> parseAddress(std::string_view text, std:
 }  // namespace
 
 std::string siteRecord(const GopherUrl& url) {
-  std::string record(1, url.type);
-  record.append("\t").append(url.selector).append("\t").append(url.host).append("\t").append(url.port);
-  return record;
+  return writeSiteRecord({std::string_view(&url.type, 1), url.selector, url.host, url.port});
 }
 
 std::string shownAddress(std::string_view text) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Version.h"
 #include "bookmarks/TBookMark.h"
 #include "browser/BrowserFixture.h"
 #include "browser/FetchText.h"

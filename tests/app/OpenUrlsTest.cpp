@@ -10,6 +10,7 @@
 #include "actions/RecordingProgram.h"
 #include "app/CommandLine.h"
 #include "app/TCMDLGApp.h"
+#include "app/Version.h"
 #include "app/WinMain.h"
 #include "browser/BrowserFixture.h"
 #include "platform/windows/Window.h"

@@ -343,8 +343,22 @@ void DocumentView::dropEvent(QDropEvent* e) {
     return;
   }
   if (ours && e->dropAction() == Qt::MoveAction) {
-    s_->replaceBytes(start, end, std::string_view(), EditModel::By::User);
-    if (pos > end) pos -= end - start;
+    // The place is kept as its line and column, counted from the text's end when it lies
+    // after the selection: taking the selection out may write the joined line anew, in
+    // other bytes, but the characters around the place stay.
+    const LineText& t = s_->text;
+    const auto [line, col] = t.locate(pos);
+    const int column = byteToShownColumn(t.line(line), col);
+    const std::size_t linesAfter = t.lineCount() - 1 - line;
+    const int unitsAfter = byteToShownColumn(t.line(line), t.line(line).size()) - column;
+    if (!s_->typeOver(start, end, QString(), EditModel::By::User)) {
+      e->ignore();
+      return;
+    }
+    const std::size_t to = pos > end ? t.lineCount() - 1 - linesAfter : line;
+    const std::string_view raw = t.line(to);
+    const int at = pos > end ? byteToShownColumn(raw, raw.size()) - unitsAfter : column;
+    pos = t.lineStart(to) + shownToByteColumn(raw, at);
     movedWithin_ = true;
   }
   s_->anchor = s_->caret = pos;
@@ -689,10 +703,7 @@ void DocumentView::copySelection() const {
 void DocumentView::cutSelection() {
   if (s_ == nullptr || s_->selStart() == s_->selEnd()) return;
   copySelection();
-  const std::size_t start = s_->selStart();
-  s_->replaceBytes(start, s_->selEnd(), std::string_view(), EditModel::By::User);
-  s_->anchor = s_->caret = start;
-  sync(true);
+  if (s_->typeOver(s_->selStart(), s_->selEnd(), QString(), EditModel::By::User)) sync(true);
 }
 
 void DocumentView::dragSelection() {
@@ -711,11 +722,9 @@ void DocumentView::dragSelection() {
   if (!alive) return;
   drag->deleteLater();
   // Moved to another program: the text leaves the document, unless it changed meanwhile.
-  if (s_ != nullptr && done == Qt::MoveAction && !movedWithin_ && s_->changes == changes) {
-    s_->replaceBytes(start, end, std::string_view(), EditModel::By::User);
-    s_->anchor = s_->caret = start;
+  if (s_ != nullptr && done == Qt::MoveAction && !movedWithin_ && s_->changes == changes &&
+      s_->typeOver(start, end, QString(), EditModel::By::User))
     sync(true);
-  }
 }
 
 void DocumentView::offerSelection() const {

@@ -100,7 +100,11 @@ TEdit::TEdit(TWindowsObject* parent, int id, const std::string& text, int x, int
   Attr.H = h;
   Attr.Style = WS_CHILD | WS_VISIBLE | WS_BORDER;
   if (multiline) Attr.Style |= ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL | WS_HSCROLL;
-  d_->state.outOfSpace = [this] { ENErrSpace(); };
+  d_->state.outOfSpace = [this] {
+    // The user sees what did fit while the view says it is full.
+    d_->sync();
+    ENErrSpace();
+  };
   if (!text.empty()) d_->setAll(text);
 }
 
@@ -260,25 +264,22 @@ void TEdit::Cut() {
   EditModel& s = d_->state;
   if (s.selStart() == s.selEnd()) return;
   QGuiApplication::clipboard()->setText(s.heldText(s.selStart(), s.selEnd()));
-  const std::size_t start = s.selStart();
-  s.replaceBytes(start, s.selEnd(), std::string_view(), EditModel::By::User);
-  s.anchor = s.caret = start;
-  if (d_->view) d_->view->sync(true);
+  if (s.typeOver(s.selStart(), s.selEnd(), QString(), EditModel::By::User) && d_->view)
+    d_->view->sync(true);
 }
 
 void TEdit::Paste() { insertClipboardText(QGuiApplication::clipboard()->text()); }
 
 void TEdit::insertClipboardText(const QString& text) {
-  const QByteArray bytes = normalisedBreaks(text).toUtf8();
-  const std::size_t start = d_->state.selStart();
-  const std::string removed(d_->state.text.bytes().substr(start, d_->state.selEnd() - start));
-  const std::size_t changes = d_->state.changes;
-  Insert(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-  // A paste is the user's own edit: Ctrl+Z takes it back.
-  if (d_->state.changes != changes)
-    d_->state.lastEdit = EditModel::UserEdit{
-        start, removed, d_->state.text.bytes().substr(start, d_->state.caret - start)};
+  // Nothing to paste (an empty clipboard, or one holding only a picture) leaves the
+  // selection where it is.
+  if (text.isEmpty()) return;
+  // A paste is the user's own edit, which Ctrl+Z takes back; it goes into each line as
+  // typing does, in the line's encoding while the text fits it.
+  EditModel& s = d_->state;
+  if (!s.typeOver(s.selStart(), s.selEnd(), text, EditModel::By::User)) return;
   // Pasted text is in view at once, not at the next pass of the event loop.
+  d_->followCaret = true;
   d_->sync();
 }
 

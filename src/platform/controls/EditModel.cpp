@@ -29,7 +29,7 @@ QString EditModel::decodedText(std::size_t start, std::size_t end, As as) const 
     const std::size_t from = i == firstLine ? firstCol : 0;
     const std::size_t to = i == lastLine ? lastCol : raw.size();
     QString part = decodePart(raw, raw.substr(from, to - from));
-    if (as == As::Shown) showInvisibles(part, true);
+    if (as == As::Shown) showInvisibles(part, true, from == 0);
     out += part;
   }
   return out;
@@ -51,7 +51,7 @@ bool EditModel::undo() {
   return true;
 }
 
-bool EditModel::typeOver(std::size_t start, std::size_t end, const QString& typed) {
+bool EditModel::typeOver(std::size_t start, std::size_t end, const QString& typed, By by) {
   auto [firstLine, firstCol] = text.locate(start);
   auto [lastLine, lastCol] = text.locate(end);
   const std::string_view first = text.line(firstLine);
@@ -59,24 +59,26 @@ bool EditModel::typeOver(std::size_t start, std::size_t end, const QString& type
   bool latin1 = false;
   for (std::size_t l = firstLine; l <= lastLine; ++l) latin1 = latin1 || !isValidUtf8(text.line(l));
   const QString t = normalisedBreaks(typed);
-  const bool typedFits =
-      std::all_of(t.cbegin(), t.cend(), [](QChar c) { return c.unicode() <= 0xFF; });
-  const QByteArray typedBytes = latin1 && typedFits ? t.toLatin1() : t.toUtf8();
-  const std::string bytes = std::string(first.substr(0, firstCol)) +
-                            std::string(typedBytes.constData(), static_cast<std::size_t>(typedBytes.size())) +
-                            std::string(last.substr(lastCol));
-  const QString firstShown = decodeLine(first);
-  const QString lastShown = decodeLine(last);
-  const QString intended = firstShown.left(byteToShownColumn(first, firstCol)) + t +
-                           lastShown.mid(byteToShownColumn(last, lastCol));
-  const std::vector<QString> shownLines = splitAt(intended, QChar(u'\n'));
+  // What the lines are to hold: the document's own characters (not the marks shown for
+  // some of them) around the typed text.
+  const QString firstHeld = decodePart(first, first);
+  const QString lastHeld = decodePart(last, last);
+  const QString head = firstHeld.left(byteToShownColumn(first, firstCol));
+  const QString intended = head + t + lastHeld.mid(byteToShownColumn(last, lastCol));
+  const std::vector<QString> heldLines = splitAt(intended, QChar(u'\n'));
+  const std::vector<QString> typedLines = splitAt(t, QChar(u'\n'));
   std::string joined;
-  std::size_t from = 0;
-  for (std::size_t i = 0; i < shownLines.size(); ++i) {
-    const std::size_t lf = bytes.find('\n', from);
-    std::string line = bytes.substr(from, lf == std::string::npos ? std::string::npos : lf - from);
-    from = lf == std::string::npos ? bytes.size() : lf + 1;
-    if (decodeLine(line) != shownLines[i]) line = encodeLine(shownLines[i], latin1);
+  for (std::size_t i = 0; i < heldLines.size(); ++i) {
+    // The untouched bytes around the typed text, which goes in as Latin-1 where its line
+    // is Latin-1 and it fits.
+    const QString& piece = typedLines[i];
+    const bool fits =
+        std::all_of(piece.cbegin(), piece.cend(), [](QChar c) { return c.unicode() <= 0xFF; });
+    const QByteArray typedBytes = latin1 && fits ? piece.toLatin1() : piece.toUtf8();
+    std::string line = i == 0 ? std::string(first.substr(0, firstCol)) : std::string();
+    line.append(typedBytes.constData(), static_cast<std::size_t>(typedBytes.size()));
+    if (i + 1 == heldLines.size()) line += last.substr(lastCol);
+    if (decodePart(line, line) != heldLines[i]) line = encodeLine(heldLines[i], latin1);
     if (i > 0) joined += "\r\n";
     joined += line;
   }
@@ -88,9 +90,8 @@ bool EditModel::typeOver(std::size_t start, std::size_t end, const QString& type
     return false;
   }
   // The caret goes after the typed text: count the bytes of what precedes it.
-  const QString before = intended.left(firstShown.left(byteToShownColumn(first, firstCol)).size() + t.size());
-  const std::vector<QString> beforeLines = splitAt(before, QChar(u'\n'));
-  replaceBytes(replaceFrom, replaceTo, joined, By::Typing);
+  const std::vector<QString> beforeLines = splitAt(head + t, QChar(u'\n'));
+  replaceBytes(replaceFrom, replaceTo, joined, by);
   const std::size_t caretLine = firstLine + beforeLines.size() - 1;
   const std::string_view newLine = text.line(caretLine);
   anchor = caret = text.lineStart(caretLine) +

@@ -70,10 +70,13 @@ struct EditModel {
   void keepForUndo(UserEdit e);
   // Takes back the user's last edit; false when there is none or it no longer fits.
   bool undo();
-  // The user's typing replaces [start, end). Typed text keeps a Latin-1 line Latin-1 where
-  // it can, and a line whose bytes would no longer show what the user sees (two lines of
-  // different encodings joined) is written anew from what it shows.
-  bool typeOver(std::size_t start, std::size_t end, const QString& typed);
+  // The user's text replaces [start, end): typed (By::Typing, which the next key may extend
+  // for undo), or pasted, dropped or cut (By::User). Every line it touches ends in one
+  // encoding that shows what the user sees: text that fits keeps a Latin-1 line Latin-1,
+  // and a line whose bytes would no longer show its characters (text beyond Latin-1 in a
+  // Latin-1 line, two lines of different encodings joined) is written anew in UTF-8. False,
+  // after the out-of-space notification, when the result would not fit the capacity.
+  bool typeOver(std::size_t start, std::size_t end, const QString& typed, By by = By::Typing);
 };
 
 }  // namespace textview

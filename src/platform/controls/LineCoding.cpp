@@ -40,18 +40,7 @@ QString decodeLine(std::string_view raw) {
   return s;
 }
 
-QString unshown(const QString& shown) {
-  QString text = shown;
-  for (QChar& c : text) {
-    const char16_t u = c.unicode();
-    if (u >= 0x2400 && u < 0x2420 && u != 0x2409) c = QChar(char16_t(u - 0x2400));
-    if (u == 0x2421) c = QChar(char16_t(0x7F));
-  }
-  return text;
-}
-
-std::string encodeLine(const QString& shown, bool wasLatin1) {
-  const QString text = unshown(shown);
+std::string encodeLine(const QString& text, bool wasLatin1) {
   if (wasLatin1) {
     const bool fits =
         std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() <= 0xFF; });

@@ -16,11 +16,10 @@ namespace textview {
 QString decodePart(std::string_view raw, std::string_view part);
 // The line as the screen shows it, every hidden character as its mark.
 QString decodeLine(std::string_view raw);
-// Control pictures back to the characters they show.
-QString unshown(const QString& shown);
-// A line the user edited goes back to bytes: control pictures become their bytes again, and
-// a Latin-1 line stays Latin-1 while it can, so the untouched part keeps its bytes.
-std::string encodeLine(const QString& shown, bool wasLatin1);
+// The characters of a line the user edited back to bytes: a Latin-1 line stays Latin-1
+// while its characters fit and its bytes would not read as UTF-8, so the untouched part
+// keeps its bytes; otherwise the line is written in UTF-8.
+std::string encodeLine(const QString& text, bool wasLatin1);
 
 // Column conversions between bytes of a raw line and UTF-16 units of its shown text.
 int byteToShownColumn(std::string_view raw, std::size_t byteCol);

@@ -88,7 +88,7 @@ TEST(LineCoding, ColumnsCountBytesOfTheLineAndUnitsOfWhatItShows) {
 TEST(LineCoding, AnEditedLineKeepsItsEncodingWhileItCan) {
   const struct {
     const char* name;
-    QString shown;
+    QString text;  // the line's own characters
     bool wasLatin1;
     std::string bytes;
   } cases[] = {
@@ -99,13 +99,15 @@ TEST(LineCoding, AnEditedLineKeepsItsEncodingWhileItCan) {
       // As Latin-1 these bytes would read as UTF-8, and show something else.
       {"Latin-1 bytes that would pass as UTF-8", QString::fromLatin1("\xC3\xA9"), true,
        "\xC3\x83\xC2\xA9"},
-      {"a control picture goes back to its byte", QString::fromUtf8("a\xE2\x90\x87" "b"), false,
-       "a\x07" "b"},
+      {"a control character stays its byte", QString::fromUtf8("a\x07" "b"), true, "a\x07" "b"},
+      // The marks are only shown: a real control picture or arrow in the text stays one.
+      {"a real control picture stays one", QString::fromUtf8("a\xE2\x90\x87" "b"), false,
+       "a\xE2\x90\x87" "b"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(textview::encodeLine(c.shown, c.wasLatin1), c.bytes);
-    EXPECT_EQ(textview::decodeLine(c.bytes), c.shown) << "the bytes show what the user saw";
+    EXPECT_EQ(textview::encodeLine(c.text, c.wasLatin1), c.bytes);
+    EXPECT_EQ(textview::decodePart(c.bytes, c.bytes), c.text) << "the bytes hold what the user saw";
   }
 }
 
@@ -178,6 +180,20 @@ TEST(EditModel, UndoTakesBackATypedRunWholeAndPutsItBack) {
     ASSERT_TRUE(m.undo());
     EXPECT_EQ(m.text.bytes(), c.edited);
   }
+}
+
+TEST(EditModel, APastedTextIsAnEditOfItsOwnThatTheNextKeyDoesNotExtend) {
+  EditModel m;
+  m.assign("x");
+  ASSERT_TRUE(m.typeOver(1, 1, "a"));
+  ASSERT_TRUE(m.typeOver(2, 2, "b"));
+  ASSERT_TRUE(m.typeOver(3, 3, "cd", EditModel::By::User));
+  ASSERT_TRUE(m.undo());
+  EXPECT_EQ(m.text.bytes(), "xab") << "the paste alone is taken back";
+  ASSERT_TRUE(m.undo());
+  ASSERT_TRUE(m.typeOver(5, 5, "e"));
+  ASSERT_TRUE(m.undo());
+  EXPECT_EQ(m.text.bytes(), "xabcd") << "a key after the paste is an edit of its own";
 }
 
 TEST(EditModel, TheProgramsChangeForgetsTheUndoAndAFullViewRefusesTyping) {
