@@ -31,6 +31,7 @@
 #include "app/TMainWindow.h"
 #include "app/WinMain.h"
 #include "browser/TLBoxConnect.h"
+#include "documents/TFileEd.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/Static.h"
 #include "platform/windows/MDIFrame.h"
@@ -152,8 +153,9 @@ class LinkSource : public QWidget {
 // whose first rows are information lines: Enter on the fresh menu opens its first item, Enter
 // on an information line connects nowhere, Alt+Left and Backspace go back, Ctrl+C copies an
 // entry's address, Alt+Up opens the parent menu, Ctrl+R the same item in its window's place,
-// Ctrl+plus, Ctrl+minus and Ctrl+0 zoom, Ctrl+L opens a typed address, and a right-click
-// offers Open, Copy Address and a grayed Set Bookmark.
+// Ctrl+plus, Ctrl+minus and Ctrl+0 zoom, Ctrl+L opens a typed address, a right-click on an
+// entry offers Open, Copy Address and a grayed Set Bookmark, and one on a document ends with
+// Copy Address.
 TEST(InSession, BrowsingKeysAndTheEntryMenuDoWhatTheySay) {
   if (!inSession()) GTEST_SKIP() << "runs on the display that DesktopSession starts";
   Gophernicus hole;
@@ -317,9 +319,26 @@ TEST(InSession, BrowsingKeysAndTheEntryMenuDoWhatTheySay) {
         keys({"o"});  // &Open
         next("o");
         break;
-      case 20:
-        if (!idle() || windows.size() != 4) return;
+      case 20: {
+        if (!idle() || windows.size() != 4 || active != windows.back()) return;
         seen.push_back("opened from the menu " + windows.back()->address());
+        QGuiApplication::clipboard()->setText("before");
+        QWidget* view = windows.back()->documentView()->HWindow();
+        clickAt(view->mapToGlobal(view->rect().center()), 3);
+        next("right-click on the document");
+        break;
+      }
+      case 21: {
+        const std::vector<std::string> items = popupItems();
+        if (items.empty()) return;
+        seen.push_back("last item " + items.back());
+        keys({"a"});  // Copy &Address
+        next("a");
+        break;
+      }
+      case 22:
+        if (!idle() || clipboard() == "before") return;
+        seen.push_back("clipboard " + clipboard());
         frame->Command(cmd::Exit);
         next("exit");
         break;
@@ -361,6 +380,10 @@ TEST(InSession, BrowsingKeysAndTheEntryMenuDoWhatTheySay) {
       "right-click on the document's row",
       "o",
       "opened from the menu " + holeBase + "/0/about.txt",
+      "right-click on the document",
+      "last item Copy Address",
+      "a",
+      "clipboard " + holeBase + "/0/about.txt",
       "exit",
   };
   EXPECT_EQ(seen, expected);
