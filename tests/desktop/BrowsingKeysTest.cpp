@@ -67,10 +67,17 @@ int runProgram(const std::string& home, const std::function<void()>& step, int l
   tick.setInterval(20);
   QObject::connect(&tick, &QTimer::timeout, [&] {
     if (clock.elapsed() > limitMs) {
+      // A menu or dialog still open is closed first, and Exit waits until its loop has ended.
+      if (QWidget* popup = QApplication::activePopupWidget()) {
+        popup->close();
+        return;
+      }
+      if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->close();
+        return;
+      }
       ADD_FAILURE() << "the run took too long";
       tick.stop();
-      if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
-      if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
       if (TMainWindow* frame = app().CALLWINDOW) frame->Command(cmd::Exit);
       return;
     }
