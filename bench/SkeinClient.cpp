@@ -9,7 +9,7 @@
 
 #include <chrono>
 
-#include "actions/Retrieval.h"
+#include "actions/RetrieveBinary.h"
 #include "app/AppState.h"
 #include "app/TCMDLGApp.h"
 #include "app/TMainWindow.h"

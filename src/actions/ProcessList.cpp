@@ -1,10 +1,11 @@
 // Opening an entry of a menu or bookmark list: the entry's site record becomes the pending
 // request, and the item type decides what happens with it.
 
-#include "actions/Queries.h"
-#include "actions/Retrieval.h"
+#include "actions/QueryDialogs.h"
+#include "actions/RetrieveBinary.h"
+#include "actions/RetrieveImage.h"
 #include "actions/SiteRequest.h"
-#include "actions/Telnet.h"
+#include "actions/TerminalSession.h"
 #include "app/AppState.h"
 #include "app/MessageTexts.h"
 #include "app/TMainWindow.h"

@@ -99,9 +99,9 @@ void TMainWindow::QBPrintFile() {
     view->GetSelection(start, end);
     const std::string_view text = view->text();
     if (start >= 0 && end > start && static_cast<std::size_t>(end) <= text.size())
-      pages = paginateSelection(text.substr(static_cast<std::size_t>(start),
-                                            static_cast<std::size_t>(end - start)),
-                                columns);
+      // The whole text goes along: a selected piece prints as its whole line decodes.
+      pages = paginateSelection(text, static_cast<std::size_t>(start),
+                                static_cast<std::size_t>(end), columns);
   } else {
     int first = 1;
     // All of it, however many pages the chosen paper takes.

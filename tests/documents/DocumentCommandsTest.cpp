@@ -360,6 +360,46 @@ TEST_F(DocumentCommands, EveryCharacterOfALongLineReachesThePaper) {
   EXPECT_EQ(pdfPages(pdf()), 1);
 }
 
+// The text of the pages laid out as on paper, one character a column.
+std::vector<std::string> pdfLayoutLines(const std::string& path) {
+  QProcess extract;
+  extract.start(QStringLiteral("pdftotext"),
+                {QStringLiteral("-layout"), QString::fromStdString(path), QStringLiteral("-")});
+  if (!extract.waitForFinished(60'000) || extract.exitCode() != 0) return {"(pdftotext failed)"};
+  std::vector<std::string> lines;
+  for (const QByteArray& line : extract.readAllStandardOutput().split('\n'))
+    if (!line.trimmed().isEmpty()) lines.push_back(line.toStdString());
+  return lines;
+}
+
+TEST_F(DocumentCommands, TabsAndLatin1PiecesPrintAsTheViewShowsThem) {
+  // A TAB lands where the view puts it, at the eighth column; the selected piece of a
+  // Latin-1 line shows what the view shows, even where its bytes alone would read as UTF-8.
+  TLBoxConnect* w = textWindow("1234567890\r\n\tT\r\nab\tU\r\n\xE9 \xC3\xA9\r\n");
+  ASSERT_NE(w, nullptr);
+  {
+    modal::Answers answers({printToPdf({1, QPrinter::AllPages})});
+    frame->Command(cmd::Print);
+    ASSERT_EQ(answers.used(), 1u);
+  }
+  const std::vector<std::string> lines = pdfLayoutLines(pdf());
+  ASSERT_EQ(lines.size(), 4u) << (lines.empty() ? "" : lines[0]);
+  const std::size_t nine = lines[0].find('9');
+  ASSERT_NE(nine, std::string::npos);
+  EXPECT_EQ(lines[1].find('T'), nine);
+  EXPECT_EQ(lines[2].find('U'), nine);
+  EXPECT_NE(lines[3].find("\xC3\xA9 \xC3\x83\xC2\xA9"), std::string::npos) << lines[3];
+
+  std::filesystem::remove(pdf());
+  w->documentView()->SetSelection(24, 26);  // the two bytes after the blank of the last line
+  modal::Answers answers({printToPdf({1, QPrinter::Selection})});
+  frame->Command(cmd::Print);
+  ASSERT_EQ(answers.used(), 1u);
+  const std::vector<std::string> selected = pdfLayoutLines(pdf());
+  ASSERT_EQ(selected.size(), 1u);
+  EXPECT_NE(selected[0].find("\xC3\x83\xC2\xA9"), std::string::npos) << selected[0];
+}
+
 TEST_F(DocumentCommands, PrintsASelectionAndCancelPrintsNothing) {
   TLBoxConnect* w = textWindow(numberedText(100));
   ASSERT_NE(w, nullptr);
