@@ -10,6 +10,7 @@
 #include "app/MessageTexts.h"
 #include "app/ReadySignal.h"
 #include "app/StatusLine.h"
+#include "app/Transfer.h"
 #include "app/TMainWindow.h"
 #include "app/word/WordList.h"
 #include "browser/FetchText.h"
@@ -86,6 +87,10 @@ void TLBoxConnect::SetupWindow() {
   AppState& s = app();
   int k = 0;
   if (isDocument(kind_) || kind_ == '1') {
+    // On the screen from the start: what arrives is seen as it arrives.
+    Show();
+    TransferScope busy;
+    filling_ = true;
     // Our own saved cursor: the command that made this window keeps its own in CURSE.
     const HCURSOR previous = SetCursor(LoadCursor(IDC_WAIT));
     setStatus("");
@@ -104,8 +109,11 @@ void TLBoxConnect::SetupWindow() {
     }
     SetCursor(previous);
     setStatus("");
+    filling_ = false;
   }
   account(k);
+  // A notice that took the content's place covers the window at once.
+  CoverWithLastChild(ExtraHeight);
 }
 
 int TLBoxConnect::receive() {
@@ -113,7 +121,10 @@ int TLBoxConnect::receive() {
   if (ListBox != nullptr) ListBox->SetFont(s.LF);
   if (FileBox != nullptr) FileBox->SetFont(s.LF);
   setStatus(TransferSpinner::Start);
-  if (ListBox != nullptr) ListBox->ClearList();
+  if (ListBox != nullptr) {
+    ListBox->ClearList();
+    ListBox->SetFilling(true);
+  }
 
   std::unique_ptr<ReplyReader> reader = makeReader();
   TransferSpinner spinner;
@@ -142,7 +153,7 @@ std::unique_ptr<ReplyReader> TLBoxConnect::makeReader() {
 }
 
 void TLBoxConnect::finishContent() {
-  if (ListBox != nullptr) ListBox->Flush();
+  if (ListBox != nullptr) ListBox->SetFilling(false);
   if (FileBox == nullptr) return;
   FileBox->Flush();
   // A document opens at its beginning, as a reader expects, not where the last line went in.
@@ -204,7 +215,11 @@ void TLBoxConnect::WMSize() {
   CoverWithLastChild(ExtraHeight);
 }
 
-void TLBoxConnect::WMClose() { CloseWindow(); }
+void TLBoxConnect::WMClose() {
+  // The window being filled stays until its transfer has ended (Escape ends it early).
+  if (filling_ && refusedDuringTransfer()) return;
+  CloseWindow();
+}
 
 void TLBoxConnect::CloseWindow() {
   AppState& s = app();
