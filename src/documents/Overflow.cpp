@@ -24,7 +24,7 @@ const std::string& overflowFile(const AppState& a) {
 // The file beside the chosen name goes; the chosen name keeps what it had.
 void abandonPart(AppState& a) {
   if (a.overflowPart.empty()) return;
-  ::unlink(a.overflowPart.c_str());
+  std::remove(a.overflowPart.c_str());
   a.overflowPart.clear();
 }
 
@@ -91,7 +91,6 @@ bool finishOverflow() {
   if (flushed && a.SAVEDS == 1 && replaceWith(std::exchange(a.overflowPart, {}), a.MEMSVNM))
     return true;
   abandonPart(a);
-  a.MEMSAVE.clear();
   a.SAVEDS = 0;
   return false;
 }

@@ -28,7 +28,8 @@ bool finalFlush();
 
 // At the end of the fetch: the final flush, then the file written beside the chosen name
 // (overflowPart) replaces the file of that name. False when either fails; the file beside is
-// removed then, the chosen name keeps what it had, and the caller tells the user.
+// removed then, the chosen name keeps what it had, the text the file never took stays in
+// MEMSAVE, and the caller tells the user.
 bool finishOverflow();
 
 // Appends text to the file at path byte for byte. False when it cannot be opened or written.

@@ -77,17 +77,24 @@ bool replaceWith(const std::string& part, const std::string& name) {
 ViewWrite writeViewText(std::string_view text, const std::string& path) {
   std::string part;
   const ViewWrite written = writeViewTextBeside(text, path, part);
-  if (written != ViewWrite::Written) return written;
+  if (written != ViewWrite::Written || part.empty()) return written;
   return replaceWith(part, path) ? ViewWrite::Written : ViewWrite::WriteFailed;
 }
 
 ViewWrite writeViewTextBeside(std::string_view text, const std::string& path, std::string& part) {
-  part = createBeside(path);
-  if (part.empty()) return ViewWrite::NotCreated;
+  part.clear();
+  // A device or a pipe cannot be replaced: what is written goes where it leads, as it comes.
+  struct stat st {};
+  const bool inPlace = ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+  if (!inPlace) {
+    part = createBeside(path);
+    if (part.empty()) return ViewWrite::NotCreated;
+  }
+  const std::string& target = inPlace ? path : part;
   // Binary mode: the lines are the server's bytes and already end in CR LF as we write them.
-  FilePtr file(std::fopen(part.c_str(), "wb"));
+  FilePtr file(std::fopen(target.c_str(), "wb"));
   if (!file) {
-    ::unlink(part.c_str());
+    if (!inPlace) ::unlink(part.c_str());
     part.clear();
     return ViewWrite::NotCreated;
   }
@@ -97,7 +104,7 @@ ViewWrite writeViewTextBeside(std::string_view text, const std::string& path, st
   if (!lastLineEnded && std::fwrite("\r\n", 1, 2, file.get()) != 2) ok = false;
   if (std::fclose(file.release()) != 0) ok = false;  // a full disk often shows only here
   if (ok) return ViewWrite::Written;
-  ::unlink(part.c_str());
+  if (!inPlace) ::unlink(part.c_str());
   part.clear();
   return ViewWrite::WriteFailed;
 }

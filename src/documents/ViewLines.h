@@ -26,7 +26,8 @@ std::vector<std::string> viewLines(const TEdit& view);
 ViewWrite writeViewText(std::string_view text, const std::string& path);
 
 // As writeViewText, but leaves the file beside path for more text to be appended; part is its
-// path. Nothing is left when it fails.
+// path. Nothing is left when it fails. A device or a pipe under path is written as it is, and
+// part is then empty.
 ViewWrite writeViewTextBeside(std::string_view text, const std::string& path, std::string& part);
 
 // A new empty file beside path, to replace path once written; empty when none can be made,
