@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QGuiApplication>
+#include <QImage>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -251,6 +252,25 @@ TEST_F(DocumentCommands, CutCopyAndPasteGoThroughTheClipboardAndChangeWhatIsSave
   modal::Answers answers({modal::chooseFile(file("edited.txt"))});
   frame->Command(cmd::SaveAs);
   EXPECT_EQ(readFile(file("edited.txt")), " worldhello\r\n");
+}
+
+// What Edit > Paste brings into a Latin-1 line is saved in the line's own encoding; with
+// nothing to paste, Edit > Paste leaves the document as it is.
+TEST_F(DocumentCommands, PasteKeepsALineInOneEncodingAndPastesNothingFromAPicture) {
+  TLBoxConnect* w = textWindow("caf\xE9\r\n\xC3\xA9t\xC3\xA9\r\n");
+  ASSERT_NE(w, nullptr);
+  w->documentView()->SetSelection(4, 4);
+  QGuiApplication::clipboard()->setText(QStringLiteral(u"\u00FC"));
+  frame->Command(cmd::Paste);
+  w->documentView()->SetSelection(0, 3);
+  QGuiApplication::clipboard()->setImage(QImage(4, 4, QImage::Format_RGB32));
+  frame->Command(cmd::Paste);
+  QGuiApplication::clipboard()->clear();
+  frame->Command(cmd::Paste);
+
+  modal::Answers answers({modal::chooseFile(file("pasted.txt"))});
+  frame->Command(cmd::SaveAs);
+  EXPECT_EQ(readFile(file("pasted.txt")), "caf\xE9\xFC\r\n\xC3\xA9t\xC3\xA9\r\n");
 }
 
 TEST_F(DocumentCommands, DoNothingWithoutADocumentWindowActive) {
