@@ -422,6 +422,21 @@ TEST_F(DocumentCommands, TabsAndLatin1PiecesPrintAsTheViewShowsThem) {
   EXPECT_NE(selected[0].find("\xC3\x83\xC2\xA9"), std::string::npos) << selected[0];
 }
 
+TEST_F(DocumentCommands, EveryUFeffInsideALinePrintsItsMarkWhereverTheLineIsCut) {
+  // 150 times U+FEFF and a letter: the line goes on over printed lines, some of which begin
+  // with a U+FEFF. The one opening the line is its byte-order mark and stays hidden.
+  std::string line;
+  for (int i = 0; i < 150; ++i) line += "\xEF\xBB\xBF" "a";
+  TLBoxConnect* w = textWindow(line + "\r\n");
+  ASSERT_NE(w, nullptr);
+  modal::Answers answers({printToPdf({1, QPrinter::AllPages})});
+  frame->Command(cmd::Print);
+  ASSERT_EQ(answers.used(), 1u);
+  const QString text = QString::fromStdString(pdfText(pdf()));
+  EXPECT_EQ(text.count(QChar(0x2423)), 149) << text.toStdString();
+  EXPECT_EQ(text.count(QLatin1Char('a')), 150);
+}
+
 TEST_F(DocumentCommands, PrintsASelectionAndCancelPrintsNothing) {
   TLBoxConnect* w = textWindow(numberedText(100));
   ASSERT_NE(w, nullptr);
