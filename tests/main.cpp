@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "support/Modal.h"
+
 // One QApplication for the whole test run, on the offscreen platform unless told otherwise.
 // The configuration and working directories point into a fresh temporary directory, so no
 // test ever reads or writes the settings of the user who runs them.
@@ -23,5 +25,7 @@ int main(int argc, char** argv) {
   }
   QApplication qapp(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
+  // A message box no test answers would wait for the time-out: it fails the test at once.
+  modal::failUnexpectedDialogs();
   return RUN_ALL_TESTS();
 }
