@@ -178,18 +178,54 @@ def ctest_regexes(gtest_filter):
     return one(positive), one(negative)
 
 
-def run(cmd, log, cwd=None, env=None):
+def _logged(cmd, log, cwd, env, watch):
+    """Runs cmd with its output in log, in a process group of its own; watch(line) may end it
+    early by returning True. Interrupted, the whole group ends at once, so that no compiler
+    goes on to write an object from a fault's text after the file is back."""
     with open(log, "ab") as out:
         out.write(("\n$ " + " ".join(cmd) + "\n").encode())
         out.flush()
-        return subprocess.run(cmd, cwd=cwd, env=env, stdout=out, stderr=subprocess.STDOUT).returncode
+        child = subprocess.Popen(cmd, cwd=cwd, env=env, stdout=subprocess.PIPE,
+                                 stderr=subprocess.STDOUT, start_new_session=True)
+        stopped = False
+        try:
+            for line in child.stdout:
+                out.write(line)
+                if watch is not None and watch(line.decode(errors="replace")):
+                    stopped = True
+                    break
+        finally:
+            if child.poll() is None and (stopped or sys.exc_info()[0] is not None):
+                try:
+                    os.killpg(child.pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+            child.stdout.close()
+            status = child.wait()
+    return status
 
 
-def failed_tests(log):
-    text = Path(log).read_text(errors="replace")
-    names = re.findall(r"^\s*\d+ - (\S+)", text.split("The following tests FAILED:")[-1], re.M) \
-        if "The following tests FAILED:" in text else []
-    return names
+def run(cmd, log, cwd=None, env=None):
+    return _logged(cmd, log, cwd, env, None)
+
+
+FAILED = re.compile(r"Test +#\d+: (\S+) .*\*\*\*(Failed|Timeout|Exception|Not Run)")
+
+
+def run_tests(cmd, log, cwd, env):
+    """Runs ctest until the first test fails: ctest's own --stop-on-failure waits for the tests
+    under way (and one that writes much then hangs on its unread pipe). Returns whether all
+    passed, and the test that failed."""
+    failed = []
+
+    def watch(line):
+        match = FAILED.search(line)
+        if match:
+            failed.append(match.group(1))
+        return bool(match)
+
+    status = _logged(cmd, log, cwd, env, watch)
+    return status == 0 and not failed, failed
 
 
 def save_killers(path, killers):
@@ -200,8 +236,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--check", action="store_true",
                         help="only check that every pattern is found once in src/")
-    parser.add_argument("--only", metavar="TEXT",
-                        help="only the faults whose entry mentions TEXT")
+    parser.add_argument("--only", metavar="TEXT", action="append",
+                        help="only the faults whose entry mentions TEXT (may be repeated)")
     parser.add_argument("--build-dir", default=os.environ.get("MUTANTS_BUILD", "build-mutants"))
     parser.add_argument("--jobs", type=int, default=int(os.environ.get("JOBS", "6")))
     args = parser.parse_args()
@@ -216,10 +252,10 @@ def main():
         print(f"{len(faults)} faults, each pattern found once in src/")
         return 0
     if args.only:
-        faults = [f for f in faults
-                  if any(args.only in s for s in [f.file, f.find, f.replace, f.tests, f.path, *f.why])]
+        faults = [f for f in faults if any(word in s for word in args.only
+                                           for s in [f.file, f.find, f.replace, f.tests, f.path, *f.why])]
         if not faults:
-            print(f"no fault mentions {args.only}", file=sys.stderr)
+            print(f"no fault mentions {' or '.join(args.only)}", file=sys.stderr)
             return 2
 
     base = (ROOT / args.build_dir).resolve()
@@ -236,6 +272,13 @@ def main():
 
     started = time.monotonic()
     mirror(tree)
+    # A run killed outright may have left an object built from a fault's text: the file it
+    # was in is built again.
+    marker = base / "mutated"
+    if marker.exists():
+        stale = tree / marker.read_text().strip()
+        if stale.exists():
+            os.utime(stale)
     try:
         locate(faults, tree)  # the mirror's text is what the faults go into
     except ListError as error:
@@ -247,17 +290,22 @@ def main():
     # seconds and the tests a third of their time; a hang ends sooner than in make test.
     generator = ["-G", "Ninja"] if shutil.which("ninja") and not (build / "Makefile").exists() else []
     linker = ["-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=gold"] if shutil.which("ld.gold") else []
+    build_cmd = ["cmake", "--build", str(build), "-j", str(args.jobs)]
     if run(["cmake", "-S", str(tree), "-B", str(build), *generator, *linker,
             "-DCMAKE_BUILD_TYPE=Debug", "-DCMAKE_CXX_FLAGS_DEBUG=-g0", "-DSKEIN_SANITIZE=OFF",
             "-DSKEIN_BENCH=OFF", f"-DSKEIN_TEST_TIMEOUT={TEST_TIMEOUT}"], setup_log) != 0 \
-            or run(["cmake", "--build", str(build), "-j", str(args.jobs)], setup_log) != 0:
+            or run(build_cmd, setup_log) != 0:
         print("the unchanged tree does not build", file=sys.stderr)
         return 2
+    marker.unlink(missing_ok=True)
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
-    ctest = ["ctest", "-j", str(args.jobs), "--timeout", "300", "--stop-on-failure",
-             "--output-on-failure"]
-    if run(ctest, setup_log, cwd=build, env=env) != 0:
-        print(f"the unchanged tree fails its tests: see {setup_log}", file=sys.stderr)
+    # The check of this list's patterns fails with any fault in: it is no test of the code.
+    ctest = ["ctest", "-j", str(args.jobs), "--timeout", "300", "--output-on-failure",
+             "-E", r"^Mutants\."]
+    passed, failed = run_tests(ctest, setup_log, build, env)
+    if not passed:
+        print(f"the unchanged tree fails {', '.join(failed) or 'its tests'}: see {setup_log}",
+              file=sys.stderr)
         return 2
 
     killers_file = base / "killers.json"
@@ -271,49 +319,54 @@ def main():
         original = target.read_bytes()
         text = original.decode("utf-8", "surrogateescape")
         log = logs / f"{number:03d}.log"
-        label = f"[{number}/{len(faults)}] {fault.name()}"
-        print(f"{label}: {fault.why[0]}", flush=True)
+        key = fault.find + "\n" + fault.replace
+        print(f"[{number}/{len(faults)}] {fault.name()}: {fault.why[0]}", flush=True)
         t0 = time.monotonic()
         try:
+            marker.write_text(fault.path)
             start, end = fault.span
             if text[start:end] != fault.find.lstrip("^"):
                 raise ListError(f"{fault.path} changed during the run")
             target.write_bytes((text[:start] + fault.replace + text[end:])
                                .encode("utf-8", "surrogateescape"))
-            if run(["cmake", "--build", str(build), "-j", str(args.jobs)], log) != 0:
+            if run(build_cmd, log) != 0:
                 broken.append(fault)
                 print(f"    does not build: see {log}", flush=True)
                 continue
-            # The tests that caught this fault last time go first: most faults end there.
-            status = 1
-            first = killers.get(fault.find + "\n" + fault.replace)
-            if first:
-                status = run(ctest + ["-R", "|".join(f"^{re.escape(t)}($| )" for t in first)],
-                             log, cwd=build, env=env)
-            if status == 0 or not first:
+            # The test that caught this fault last time goes first: most faults end there.
+            passed, caught = True, []
+            if killers.get(key):
+                passed, caught = run_tests(
+                    ctest + ["-R", "|".join(f"^{re.escape(t)}($| )" for t in killers[key])],
+                    log, build, env)
+            if passed:
                 cmd = list(ctest)
                 if fault.tests:
                     include, exclude = ctest_regexes(fault.tests)
                     cmd += ["-R", include] if include else []
-                    cmd += ["-E", exclude] if exclude else []
+                    if exclude:
+                        cmd[cmd.index("-E") + 1] += "|" + exclude
                     cmd += ["--no-tests=error"]
-                status = run(cmd, log, cwd=build, env=env)
+                passed, caught = run_tests(cmd, log, build, env)
         finally:
             # The file's own bytes and a fresh time stamp, so that the next build compiles it again.
             target.write_bytes(original)
             os.utime(target)
         seconds = time.monotonic() - t0
-        if status == 0:
+        if passed:
             survivors.append(fault)
             print(f"    SURVIVED ({seconds:.0f} s): no test failed with '{fault.find}' "
                   f"made '{fault.replace}'", flush=True)
         else:
-            caught = failed_tests(log)
-            killers[fault.find + "\n" + fault.replace] = caught[:3]
-            save_killers(killers_file, killers)
-            print(f"    killed ({seconds:.0f} s) by {', '.join(caught[:3]) or 'the tests (see ' + str(log) + ')'}",
+            if caught:
+                killers[key] = caught
+                save_killers(killers_file, killers)
+            print(f"    killed ({seconds:.0f} s) by {', '.join(caught) or 'the tests: see ' + str(log)}",
                   flush=True)
 
+    # The last fault's file built again, so that the build holds no object made from a fault.
+    if run(build_cmd, setup_log) == 0:
+        marker.unlink(missing_ok=True)
     minutes = (time.monotonic() - started) / 60
     print(f"\n{len(faults)} faults in {minutes:.1f} min: {len(faults) - len(survivors) - len(broken)} killed, "
           f"{len(survivors)} survived, {len(broken)} do not build")
