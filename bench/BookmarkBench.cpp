@@ -168,8 +168,8 @@ void openBookmarkWindow(benchmark::State& state) {
     QCoreApplication::processEvents();
     watch.stop();
     state.PauseTiming();
-    TBookMark* window = s.SHOWBOOK != 0 ? frame->BookMark : nullptr;
-    const int shown = window != nullptr ? window->BookList->GetCount() : -1;
+    TBookMark* window = s.SHOWBOOK != 0 ? frame->bookmarkWindow() : nullptr;
+    const int shown = window != nullptr ? window->bookList()->GetCount() : -1;
     frame->CloseBookmarkWindow();
     QCoreApplication::processEvents();
     runDeferredDeletes();
@@ -195,8 +195,8 @@ void closeAfterDeletingTheFirst(benchmark::State& state) {
     if (!writeText(f.path(), f.text)) failure = "cannot restore the file";
     frame->Command(cmd::OpenBookmarks);
     QCoreApplication::processEvents();
-    TBookMark* window = s.SHOWBOOK != 0 ? frame->BookMark : nullptr;
-    if (failure == nullptr && (window == nullptr || window->BookList->SetSelIndex(0) < 0))
+    TBookMark* window = s.SHOWBOOK != 0 ? frame->bookmarkWindow() : nullptr;
+    if (failure == nullptr && (window == nullptr || window->bookList()->SetSelIndex(0) < 0))
       failure = "the window did not open with its bookmarks";
     if (failure == nullptr) frame->Command(cmd::DeleteBookmark);
     state.ResumeTiming();

@@ -111,7 +111,7 @@ class DialogAnswers : public QObject {
 
 TEdit* documentView(const SkeinClient& skein) {
   auto* browser = dynamic_cast<TLBoxConnect*>(skein.window());
-  return browser != nullptr && browser->BoxType == '0' ? browser->FileBox : nullptr;
+  return browser != nullptr && browser->boxType() == '0' ? browser->documentView() : nullptr;
 }
 
 // The document on the screen: its viewport painted now with the final text, so the time

@@ -9,7 +9,7 @@
 
 #include <chrono>
 
-#include "actions/Retrieval.h"
+#include "actions/RetrieveBinary.h"
 #include "app/AppState.h"
 #include "app/TCMDLGApp.h"
 #include "app/TMainWindow.h"
@@ -100,8 +100,8 @@ long SkeinClient::open(const std::string& host, const std::string& port,
     problem_ = "CreateChild made no browser window";
     return -1;
   }
-  if (browser->BoxType == '1' && browser->ListBox) return browser->ListBox->GetCount();
-  if (browser->BoxType == '0' && browser->FileBox) return browser->FileBox->GetNumLines();
+  if (browser->boxType() == '1' && browser->menuList()) return browser->menuList()->GetCount();
+  if (browser->boxType() == '0' && browser->documentView()) return browser->documentView()->GetNumLines();
   problem_ = "the window shows a notice instead of the item";
   return -1;
 }

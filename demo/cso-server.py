@@ -14,6 +14,9 @@ with the usual qi replies:
 
 or "501:No matches to your query." Every word of the query must match a word of the
 entry's name (a trailing '*' matches any ending); "field=value" words look in that field.
+A value may be given in double quotes, as qi reads it: blanks inside belong to the value,
+a backslash takes the next character as it is (\n and \t stand for a line end and a TAB),
+and a quoted "return" is a value, not the keyword.
 The server listens on loopback only, one thread per connection, and never passes what it
 receives to anything but its own comparisons.
 
@@ -45,6 +48,8 @@ PHONE_BOOK = [
      ("phone", "+1 612 555 0117"), ("department", "Library")],
     [("name", "Müller, Jürg"), ("email", "juerg@zuerich.example"),
      ("phone", "+41 44 555 01 23"), ("department", "Weberei")],
+    [("name", 'Ritchie, Dennis "dmr"'), ("email", "dmr@unix.example"),
+     ("phone", "+1 908 555 0127"), ("department", "Computing Science")],
     [("name", "Turing, Alan"), ("email", "alan@bombe.example"),
      ("phone", "+44 1908 555 0199"), ("department", "Hut 8"),
      ("office", "Bletchley Park")],
@@ -60,30 +65,71 @@ def fold(text):
 
 
 def word_matches(pattern, value):
-    pattern = fold(pattern)
+    """Whether every word of the pattern matches a word of the value."""
     words = [w for w in fold(value).replace(",", " ").split() if w]
-    if pattern.endswith("*"):
-        stem = pattern[:-1]
-        return any(w.startswith(stem) for w in words)
-    return pattern in words
+    wanted = fold(pattern).split()
+    if not wanted:
+        return False
+    for want in wanted:
+        if want.endswith("*"):
+            if not any(w.startswith(want[:-1]) for w in words):
+                return False
+        elif want not in words:
+            return False
+    return True
+
+
+ESCAPES = {"n": "\n", "t": "\t"}
+
+
+def tokens(text):
+    """The words of a request line as (field, value, quoted) triples: field is the name
+    before an unquoted '=' (None without one), quoted whether any part was in quotes."""
+    out = []
+    i, n = 0, len(text)
+    while i < n:
+        if text[i] in " \t":
+            i += 1
+            continue
+        field, value, quoted = None, "", False
+        while i < n and text[i] not in " \t":
+            c = text[i]
+            if c == '"':
+                quoted = True
+                i += 1
+                while i < n and text[i] != '"':
+                    if text[i] == "\\" and i + 1 < n:
+                        i += 1
+                        value += ESCAPES.get(text[i], text[i])
+                    else:
+                        value += text[i]
+                    i += 1
+                i += 1  # the closing quote, where there is one
+                continue
+            if c == "=" and field is None and not quoted:
+                field, value = value, ""
+            else:
+                value += c
+            i += 1
+        out.append((field, value, quoted))
+    return out
 
 
 def parse_query(text):
     """The match terms of a "query ... [return ...]" line, as (field, pattern) pairs,
     or None when the line is no query."""
-    words = text.split()
-    if not words or words[0].lower() not in ("query", "ph"):
+    words = tokens(text)
+    if not words or words[0][2] or words[0][1].lower() not in ("query", "ph"):
         return None
     terms = []
-    for word in words[1:]:
-        if word.lower() == "return":
+    for field, value, quoted in words[1:]:
+        if field is None and not quoted and value.lower() == "return":
             break
-        field, sep, value = word.partition("=")
-        if sep:
+        if field is not None:
             if value:
                 terms.append((field.lower(), value))
         else:
-            terms.append(("name", word))
+            terms.append(("name", value))
     return terms
 
 

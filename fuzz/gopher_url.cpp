@@ -14,8 +14,8 @@
 #include "FuzzCheck.h"
 #include "actions/SiteRequest.h"
 #include "actions/Telnet.h"
-#include "app/AppState.h"
 #include "app/CommandLine.h"
+#include "app/Limits.h"
 #include "net/GopherUrl.h"
 
 namespace {
@@ -87,7 +87,7 @@ void checkAddress(std::string_view text) {
   require(last.starts_with(url.title), "the title is the start of the selector's last part");
 
   // Opening the address is opening the menu entry for the item.
-  const SiteRequest r = readSiteRecord(siteRecord(url));
+  const SiteRequest r = readSiteRequest(siteRecord(url));
   require(r.reach == SiteRequest::Reach::Complete && r.type == url.type && r.host == url.host &&
               r.port == url.port,
           "the site record reads back into the address's host and port");
@@ -106,6 +106,10 @@ void checkAddress(std::string_view text) {
 
 bool isOption(std::string_view arg) { return arg.size() > 1 && arg.front() == '-'; }
 
+bool isOwnOption(std::string_view arg) {
+  return arg == "--" || arg == "-h" || arg == "--help" || arg == "--version";
+}
+
 void checkCommandLine(std::string_view text) {
   std::vector<std::string_view> args;
   for (;;) {
@@ -116,33 +120,54 @@ void checkCommandLine(std::string_view text) {
   }
   const CommandLine line = readCommandLine(args);
   if (line.action == CommandLine::Action::Refuse) {
-    require(line.addresses.empty(), "a refused command line opens nothing");
-    require(line.complaint.starts_with("skein: unknown option '") &&
-                line.complaint.ends_with("'\nTry 'skein --help' for more information.\n"),
+    require(line.addresses.empty() && line.toolkitArguments.empty(),
+            "a refused command line opens nothing and gives Qt nothing");
+    require((line.complaint.starts_with("skein: unknown option '") ||
+             (line.complaint.starts_with("skein: option '") &&
+              line.complaint.find("' needs a value\n") != std::string::npos)) &&
+                line.complaint.ends_with("\nTry 'skein --help' for more information.\n"),
             "a refused command line says why and where to look");
+    // An option's value may be "--" itself, so the whole line is searched.
     bool named = false;
     for (const std::string_view arg : args) {
-      if (arg == "--") break;
-      named = named || (isOption(arg) && line.complaint.find("'" + std::string(arg) + "'\n") !=
+      named = named || (isOption(arg) && line.complaint.find("'" + std::string(arg) + "'") !=
                                              std::string::npos);
     }
     require(named, "the complaint names an option of the command line");
     return;
   }
   require(line.complaint.empty(), "a command line taken has no complaint");
-  // The addresses are the arguments that are no option, in their order: all of them after
-  // "--", and "-" itself.
-  std::size_t next = 0;
+  // Every argument is, in order, an address, one of Qt's options or its value, or one of the
+  // program's own options; an address begins with a dash only after "--", or is "-" itself.
+  std::size_t nextAddress = 0;
+  std::size_t nextToolkit = 0;
   bool optionsDone = false;
   for (const std::string_view arg : args) {
-    const bool address = optionsDone || !isOption(arg);
-    if (!optionsDone && arg == "--") optionsDone = true;
-    if (!address) continue;
-    require(next < line.addresses.size() && line.addresses[next] == arg,
-            "every argument that is no option is an address, in order");
-    ++next;
+    if (!optionsDone && nextToolkit < line.toolkitArguments.size() &&
+        line.toolkitArguments[nextToolkit] == arg) {
+      ++nextToolkit;
+    } else if (!optionsDone && isOwnOption(arg)) {
+      optionsDone = arg == "--";
+    } else {
+      require(nextAddress < line.addresses.size() && line.addresses[nextAddress] == arg,
+              "every argument is an address, Qt's, or an option of the program's");
+      require(optionsDone || !isOption(arg), "an option is no address before \"--\"");
+      ++nextAddress;
+    }
   }
-  require(next == line.addresses.size(), "nothing else is an address");
+  require(nextAddress == line.addresses.size() && nextToolkit == line.toolkitArguments.size(),
+          "nothing else is an address or Qt's");
+  if (!line.toolkitArguments.empty()) {
+    const std::string_view first = line.toolkitArguments.front();
+    bool known = false;
+    for (const ToolkitOption& option : toolkitOptions()) {
+      const std::string_view name = first.substr(first.starts_with("--") ? 2 : 1);
+      known = known || name == option.name ||
+              (option.joinedValue && name.starts_with(std::string(option.name) + "="));
+    }
+    require(known, "Qt gets one of its own options first");
+  }
+  for (const char* name : {"display", "platform", "style"}) (void)toolkitValue(line, name);
 }
 
 }  // namespace

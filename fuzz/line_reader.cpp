@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(server >= 0, "the connection is accepted");
   const int one = 1;
   ::setsockopt(server, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-  std::thread writer(serve, server, app().goph.SOCK, std::cref(chunks));
+  std::thread writer(serve, server, gophState().SOCK, std::cref(chunks));
 
   std::vector<std::string> pieces;
   std::string piece;

@@ -39,14 +39,15 @@ void checkEntry(std::string_view line, const std::optional<MenuEntry>& entry) {
   const std::string& record = entry->record;
   require(!record.empty() && record.size() <= 299, "a record holds 1 to 299 characters");
   require(record.front() == line.front(), "a record starts with the type byte as received");
-  require(!holdsAny(record, std::string_view("\r\n\0", 3)), "a record holds no CR, LF or NUL");
+  require(!holdsAny(record, std::string_view("\n\0", 2)) && record.back() != '\r',
+          "a record holds no LF or NUL and does not end in CR");
   // From its first TAB on the record holds the server's bytes unchanged.
   const std::string_view rest = line.substr(line.find('\t'));
   require(rest.substr(0, record.size() - 1) == std::string_view(record).substr(1),
           "a record keeps the line's bytes from its first TAB");
 
   // Opened, the entry asks for the line's own selector and names its window after itself.
-  const SiteRequest request = readSiteRecord(record);
+  const SiteRequest request = readSiteRequest(record);
   require(request.reach != SiteRequest::Reach::NoSelector && request.type == record.front(),
           "a listed entry can be opened");
   const std::string_view selector = rest.substr(1, rest.find_first_of(std::string_view("\t\r\n\0", 4), 1) - 1);

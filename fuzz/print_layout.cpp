@@ -1,10 +1,14 @@
 // A document from a server laid out for the printer, on pages as wide as the input says.
-// Every line's printed parts put together are the line, none wider than the page nor cut
-// inside a UTF-8 character; the pages hold those parts, in order, one to a position; and a
-// run of pages printed alone is those pages of the whole document.
+// Every line's printed parts put together are the line, none wider than the page (a TAB
+// counted to its stop) nor cut inside a UTF-8 character; each part goes on paper as its
+// line's characters, decoded as the whole line is, in UTF-8, every TAB made blanks up to a
+// stop; the pages hold those parts, in order, one to a position; a run of pages printed
+// alone is those pages of the whole document; and a selection prints its lines, each piece
+// as its whole line decodes.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -14,16 +18,37 @@
 
 #include "FuzzCheck.h"
 #include "documents/Pagination.h"
-#include "platform/windows/ShownText.h"
+#include "platform/system/TextCut.h"
 
 namespace {
 
-// Characters as the printout shows them: UTF-8 where the line is valid UTF-8, else one a byte.
-std::size_t shownLength(std::string_view part, bool utf8) {
-  if (!utf8) return part.size();
-  std::size_t n = 0;
-  for (const char c : part) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return n;
+constexpr std::size_t kStop = 8;
+
+// The characters of part as code points, decoded as UTF-8 or as Latin-1.
+std::vector<char32_t> codePoints(std::string_view part, bool utf8) {
+  std::vector<char32_t> out;
+  for (std::size_t i = 0; i < part.size();) {
+    const auto lead = static_cast<unsigned char>(part[i]);
+    if (!utf8 || lead < 0x80) {
+      out.push_back(lead);
+      ++i;
+      continue;
+    }
+    const std::size_t len = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t cp = lead & (len == 2 ? 0x1F : len == 3 ? 0x0F : 0x07);
+    for (std::size_t k = 1; k < len && i + k < part.size(); ++k)
+      cp = (cp << 6) | (static_cast<unsigned char>(part[i + k]) & 0x3F);
+    out.push_back(cp);
+    i += len;
+  }
+  return out;
+}
+
+// Columns of a part on paper: a character each, a TAB to the next stop from the part's start.
+std::size_t printedWidth(std::string_view part, bool utf8) {
+  std::size_t col = 0;
+  for (const char32_t c : codePoints(part, utf8)) col = c == U'\t' ? (col / kStop + 1) * kStop : col + 1;
+  return col;
 }
 
 std::vector<std::string> documentLines(std::string_view text) {
@@ -38,6 +63,30 @@ std::vector<std::string> documentLines(std::string_view text) {
   }
 }
 
+// What a part draws must be its characters in order, in UTF-8, each TAB made one blank or
+// more that end at a stop (or at the edge of a page narrower than a stop), nothing else.
+void checkDrawn(std::string_view part, bool utf8, int columns, const std::string& drawn) {
+  require(isValidUtf8(drawn), "a printed line goes on paper in UTF-8");
+  const std::vector<char32_t> want = codePoints(part, utf8);
+  const std::vector<char32_t> got = codePoints(drawn, true);
+  std::size_t g = 0;
+  for (const char32_t c : want) {
+    if (c != U'\t') {
+      require(g < got.size() && got[g] == c, "a printed line shows its line's characters as the line decodes");
+      ++g;
+      continue;
+    }
+    const std::size_t from = g;
+    while (g < got.size() && got[g] == U' ' && (g == from || g % kStop != 0) &&
+           (columns <= 0 || g < static_cast<std::size_t>(columns)))
+      ++g;
+    require(g > from, "a TAB takes a blank at least");
+    require(g % kStop == 0 || (columns > 0 && g == static_cast<std::size_t>(columns)),
+            "a TAB's blanks end at a stop");
+  }
+  require(g == got.size(), "a printed line draws nothing more than its line");
+}
+
 void checkParts(std::string_view line, int columns) {
   const std::vector<std::string_view> parts = printedLines(line, columns);
   require(!parts.empty(), "every line takes a printed line");
@@ -46,14 +95,20 @@ void checkParts(std::string_view line, int columns) {
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const std::string_view part = parts[i];
     joined += part;
-    if (columns > 0)
-      require(shownLength(part, utf8) <= static_cast<std::size_t>(columns),
-              "no printed line is wider than the page");
+    const std::size_t width = printedWidth(part, utf8);
+    // Only a TAB alone on a page narrower than a stop is cut to the page.
+    if (columns > 0 && part != "\t")
+      require(width <= static_cast<std::size_t>(columns), "no printed line is wider than the page");
     if (utf8) require(isValidUtf8(part), "no printed line is cut inside a character");
+    checkDrawn(part, utf8, columns, printedText(part, utf8, columns));
     if (i + 1 < parts.size()) {
       require(!part.empty(), "a line goes on over printed lines that hold something");
-      require(shownLength(part, utf8) == static_cast<std::size_t>(columns) || part.back() == ' ',
-              "a line is broken at the page's edge or after a blank");
+      const bool atEdge = width == static_cast<std::size_t>(columns);
+      const bool afterBlank = part.back() == ' ' || part.back() == '\t';
+      const bool tabNext = parts[i + 1].front() == '\t' &&
+                           (width / kStop + 1) * kStop > static_cast<std::size_t>(columns);
+      require(atEdge || afterBlank || tabNext,
+              "a line is broken at the page's edge, after a blank, or before a TAB that would cross the edge");
     }
   }
   require(joined == line, "nothing of a line is lost or added");
@@ -83,6 +138,44 @@ std::vector<Drawn> drawn(const std::vector<PrintPage>& pages, std::size_t firstP
   return out;
 }
 
+// Whether the whole line (between LFs, without its CR) around byte pos of text is UTF-8.
+bool lineIsUtf8(std::string_view text, std::size_t pos) {
+  const std::size_t lf = pos == 0 ? std::string_view::npos : text.rfind('\n', pos - 1);
+  const std::size_t begin = lf == std::string_view::npos ? 0 : lf + 1;
+  std::size_t end = std::min(text.find('\n', pos), text.size());
+  if (end > begin && end < text.size() && text[end - 1] == '\r') --end;
+  return isValidUtf8(text.substr(begin, end - begin));
+}
+
+// The lines a selection [start, end) of text prints: its pieces between runs of CR and LF,
+// empty ones left out, each piece's parts checked as they go on paper.
+std::vector<std::string> selectedLines(std::string_view text, std::size_t start, std::size_t end,
+                                       int columns) {
+  std::vector<std::string> selected;
+  std::size_t begin = start;
+  while (begin <= end) {
+    const std::size_t stop = std::min(text.find_first_of("\r\n", begin), end);
+    const std::string_view piece = text.substr(begin, stop - begin);
+    if (!piece.empty()) {
+      const bool utf8 = lineIsUtf8(text, begin);
+      for (const std::string_view part : printedLines(piece, columns)) {
+        const std::string onPaper = printedText(part, utf8, columns);
+        checkDrawn(part, utf8, columns, onPaper);
+        if (!onPaper.empty()) selected.push_back(onPaper);
+      }
+    }
+    begin = stop + 1;
+  }
+  return selected;
+}
+
+std::vector<std::string> printedOf(const std::vector<PrintPage>& pages) {
+  std::vector<std::string> printed;
+  for (const PrintPage& page : pages)
+    for (const PrintLine& line : page) printed.push_back(line.text);
+  return printed;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -90,6 +183,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int columns = in.ConsumeIntegralInRange<int>(-1, 120);
   const int first = in.ConsumeIntegralInRange<int>(1, 6);
   const int last = in.ConsumeIntegralInRange<int>(first, 8);
+  const std::size_t selStart = in.ConsumeIntegral<std::uint16_t>();
+  const std::size_t selLength = in.ConsumeIntegral<std::uint16_t>();
   const std::string text = in.ConsumeRemainingBytesAsString();
   const std::vector<std::string> lines = documentLines(text);
 
@@ -100,10 +195,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < lines.size(); ++i) {
     checkParts(lines[i], columns);
     if (lines[i].empty() && i + 1 == lines.size()) break;
+    const bool utf8 = isValidUtf8(lines[i]);
     for (const std::string_view part : printedLines(lines[i], columns)) {
       const std::size_t page = position / printing::LinesPerPage + 1;
       const int y = printing::LineSpacing * static_cast<int>(position % printing::LinesPerPage + 1);
-      if (!part.empty()) expected.push_back({page, y, std::string(part)});
+      if (!part.empty()) expected.push_back({page, y, printedText(part, utf8, columns)});
       ++position;
     }
   }
@@ -120,20 +216,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(drawn(some, static_cast<std::size_t>(first)) == inRange,
           "a run of pages prints as those pages of the whole document");
 
-  // A selection prints its lines, empty ones left out.
-  std::vector<std::string> selected;
-  std::size_t begin = 0;
-  while (begin <= text.size()) {
-    const std::size_t end = std::min(text.find_first_of("\r\n", begin), text.size());
-    const std::string_view line = std::string_view(text).substr(begin, end - begin);
-    if (!line.empty())
-      for (const std::string_view part : printedLines(line, columns))
-        if (!part.empty()) selected.emplace_back(part);
-    begin = end + 1;
-  }
-  std::vector<std::string> printed;
-  for (const PrintPage& page : paginateSelection(text, columns))
-    for (const PrintLine& line : page) printed.push_back(line.text);
-  require(printed == selected, "a selection prints its lines and none of its line breaks");
+  // A selection prints its lines, empty ones left out: the whole text, and a piece of it.
+  require(printedOf(paginateSelection(text, columns)) == selectedLines(text, 0, text.size(), columns),
+          "a selection prints its lines and none of its line breaks");
+  const std::size_t start = std::min(selStart, text.size());
+  const std::size_t end = std::min(start + selLength, text.size());
+  require(printedOf(paginateSelection(text, start, end, columns)) == selectedLines(text, start, end, columns),
+          "a selected piece prints as its whole line decodes");
   return 0;
 }

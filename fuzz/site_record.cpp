@@ -1,6 +1,7 @@
-// Site records as item dispatch reads them, and bookmark sections as the bookmark window
-// turns them into records and back. The input is read three ways: as one record, as the
-// key=value lines of one bookmark section, and as a whole settings file that a save rewrites.
+// Site records read into their fields and as item dispatch reads them, and bookmark sections
+// as the bookmark window turns them into records and back. The input is read three ways: as
+// one record, as the key=value lines of one bookmark section, and as a whole settings file
+// that a save rewrites.
 
 #include <algorithm>
 #include <cstddef>
@@ -13,14 +14,20 @@
 #include "FuzzCheck.h"
 #include "actions/SiteRequest.h"
 #include "bookmarks/BookmarkStore.h"
+#include "net/SiteRecord.h"
 
 namespace {
 
 const std::string_view FieldEnds("\t\r\n\0", 4);
 
 void checkRecord(std::string_view record) {
-  const SiteRequest r = readSiteRecord(record);
+  const SiteRequest r = readSiteRequest(record);
   const std::string_view cut = record.substr(0, record.find('\0'));
+  const SiteRecord fields = readSiteRecord(record);
+  require(writeSiteRecord(fields) == cut, "a record's fields written again give the record");
+  require(!holdsAny(fields.selector, FieldEnds) && !holdsAny(fields.host, FieldEnds) &&
+              !holdsAny(fields.port, FieldEnds),
+          "no field of a record holds a TAB, CR, LF or NUL");
   const std::size_t firstTab = cut.find('\t');
   if (firstTab == std::string_view::npos) {
     require(r.reach == SiteRequest::Reach::NoSelector, "a record without a TAB opens nothing");
@@ -132,7 +139,7 @@ void checkBookmark(const bookmarks::Section& section, std::string_view tn3270) {
   if (host.size() > site::HostMax || path.size() > site::SelectorMax ||
       port.size() > site::PortMax)
     return;
-  const SiteRequest r = readSiteRecord(b->record);
+  const SiteRequest r = readSiteRequest(b->record);
   require(r.reach == SiteRequest::Reach::Complete && r.host == host && r.port == port &&
               r.request.substr(0, path.size()) == path,
           "a bookmark opens the host, port and selector it names");

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks what installing Skein delivers: the desktop entry and the AppStream metadata pass
 # Debian's validators, `cmake --install` puts exactly the expected files in place, and the
-# Debian package holds the same files, names its dependencies and runs.
+# Debian package holds the same files, names its dependencies, runs, and passes Debian's
+# package checker (lintian) without an error or a warning.
 # Usage: scripts/check-install.sh [BUILD_DIR]   (default build-package; JOBS sets the parallelism)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,11 +13,24 @@ version=$(sed -n 's/^project(Skein VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 
 fail() { echo "check-install: $*" >&2; exit 1; }
 
-echo "== validating the desktop entry and the AppStream metadata"
+# The AppStream metadata, checked pedantically: an error or a warning fails; the pedantic
+# notes are shown (the id's capitals are the desktop entry's name and stay).
+validate_metainfo() {
+  local said
+  said=$(appstreamcli validate --pedantic --no-net "$1" 2>&1) || { echo "$said" >&2; fail "$1 does not validate"; }
+  echo "$said"
+  ! grep -Eq '^(E|W):' <<<"$said" || fail "$1 has errors or warnings"
+}
+
+echo "== validating the desktop entry, the AppStream metadata and the changelog"
 desktop-file-validate "data/$id.desktop"
-appstreamcli validate --no-net "data/$id.metainfo.xml"
-grep -q "<release version=\"$version\"" "data/$id.metainfo.xml" ||
-  fail "the AppStream metadata lists no release $version"
+validate_metainfo "data/$id.metainfo.xml"
+grep -q "<release version=\"$version\" date=\"[0-9-]*\"" "data/$id.metainfo.xml" ||
+  fail "the AppStream metadata lists no release $version with its date"
+grep -q "<project_license>MIT</project_license>" "data/$id.metainfo.xml" ||
+  fail "the AppStream metadata names no MIT licence"
+[ "$(dpkg-parsechangelog -l data/debian/changelog -S Version)" = "$version" ] ||
+  fail "data/debian/changelog has no entry for $version on top"
 
 echo "== building without sanitizers in $build"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKEIN_SANITIZE=OFF \
@@ -29,7 +43,10 @@ expected=$(printf '%s\n' \
   usr/bin/skein \
   "usr/share/applications/$id.desktop" \
   "usr/share/icons/hicolor/scalable/apps/$id.svg" \
-  "usr/share/metainfo/$id.metainfo.xml" | sort)
+  "usr/share/metainfo/$id.metainfo.xml" \
+  usr/share/man/man1/skein.1.gz \
+  usr/share/doc/skein/copyright \
+  usr/share/doc/skein/changelog.gz | sort)
 
 # Every file under the tree, and only those, is one of the expected ones; the installed
 # entry and metadata still validate, and the program answers --version and --help and
@@ -42,8 +59,16 @@ check_tree() {
     fail "$what installs other files than expected (- missing, + unexpected)"
   fi
   desktop-file-validate "$tree/usr/share/applications/$id.desktop"
-  appstreamcli validate --no-net "$tree/usr/share/metainfo/$id.metainfo.xml" >/dev/null
+  validate_metainfo "$tree/usr/share/metainfo/$id.metainfo.xml" >/dev/null
   [ -x "$tree/usr/bin/skein" ] || fail "$what: usr/bin/skein is not executable"
+  # The page man shows for `man skein`, with every option of --help, and the changelog as
+  # dpkg reads it.
+  bash scripts/check-manual.sh "$tree/usr/bin/skein" "$tree/usr/share/man/man1/skein.1.gz" >/dev/null
+  MANWIDTH=80 man -l "$tree/usr/share/man/man1/skein.1.gz" | grep -q "skein - Gopher and CSO phone-book client" ||
+    fail "$what: man shows no skein(1)"
+  [ "$(gzip -dc "$tree/usr/share/doc/skein/changelog.gz" | dpkg-parsechangelog -l - -S Version)" = "$version" ] ||
+    fail "$what: the changelog has no entry for $version"
+  grep -q "^License: MIT$" "$tree/usr/share/doc/skein/copyright" || fail "$what: the copyright names no MIT licence"
   local answer
   answer=$(env -u DISPLAY -u WAYLAND_DISPLAY "$tree/usr/bin/skein" --version)
   [ "$answer" = "skein $version" ] || fail "$what: --version says '$answer', the project is $version"
@@ -74,6 +99,10 @@ for needed in libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 libc6 xd
 done
 dpkg-deb -x "$deb" "$root/deb"
 check_tree "$root/deb" "the package"
+echo "== lintian"
+# Errors and warnings fail; the informational tags are shown. No tag is overridden: a
+# complaint is mended in the package.
+lintian --fail-on error,warning --display-info "$deb" || fail "lintian finds errors or warnings in $deb"
 echo "== xdg-mime makes the installed entry the gopher:// handler; xdg-open then starts skein"
 desk=$root/desktop
 mkdir -p "$desk/config" "$desk/data" "$desk/stub"

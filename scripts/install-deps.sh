@@ -11,7 +11,7 @@ packages=(
   xdg-utils inetutils-telnet
   fonts-dejavu-core
   clang libclang-rt-14-dev
-  desktop-file-utils appstream dpkg-dev file
+  desktop-file-utils appstream dpkg-dev file lintian man-db
   xvfb xauth openbox x11-utils xdotool wmctrl dbus at-spi2-core
 )
 missing=()

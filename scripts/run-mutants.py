@@ -299,9 +299,10 @@ def main():
         return 2
     marker.unlink(missing_ok=True)
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
-    # The check of this list's patterns fails with any fault in: it is no test of the code.
+    # Not the check of this list's patterns, which fails with any fault in, nor the run of the
+    # whole suite in one process, which tries again what the single tests try.
     ctest = ["ctest", "-j", str(args.jobs), "--timeout", "300", "--output-on-failure",
-             "-E", r"^Mutants\."]
+             "-E", r"^(Mutants|Suite)\."]
     passed, failed = run_tests(ctest, setup_log, build, env)
     if not passed:
         print(f"the unchanged tree fails {', '.join(failed) or 'its tests'}: see {setup_log}",

@@ -1,10 +1,28 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
 #include "support/Modal.h"
+
+namespace {
+// The program enters its working directory at start, at Exit and before its file dialogs, and
+// tests give it temporary ones that go when the test ends. Every test starts where the run
+// started, so none runs in a folder an earlier one removed, whatever the order.
+class BackToStartFolder : public ::testing::EmptyTestEventListener {
+ public:
+  BackToStartFolder() : folder_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+  bool ok() const { return folder_ >= 0; }
+  void OnTestStart(const ::testing::TestInfo&) override { (void)::fchdir(folder_); }
+  void OnTestEnd(const ::testing::TestInfo&) override { (void)::fchdir(folder_); }
+
+ private:
+  int folder_;
+};
+}  // namespace
 
 // One QApplication for the whole test run, on the offscreen platform unless told otherwise.
 // The configuration and working directories point into a fresh temporary directory, so no
@@ -27,5 +45,8 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   // A message box no test answers would wait for the time-out: it fails the test at once.
   modal::failUnexpectedDialogs();
+  auto* backToStart = new BackToStartFolder;  // the listener list owns it
+  if (!backToStart->ok()) return 2;
+  ::testing::UnitTest::GetInstance()->listeners().Append(backToStart);
   return RUN_ALL_TESTS();
 }

@@ -1,10 +1,11 @@
 // Opening an entry of a menu or bookmark list: the entry's site record becomes the pending
 // request, and the item type decides what happens with it.
 
-#include "actions/Queries.h"
-#include "actions/Retrieval.h"
+#include "actions/QueryDialogs.h"
+#include "actions/RetrieveBinary.h"
+#include "actions/RetrieveImage.h"
 #include "actions/SiteRequest.h"
-#include "actions/Telnet.h"
+#include "actions/TerminalSession.h"
 #include "app/AppState.h"
 #include "app/MessageTexts.h"
 #include "app/TMainWindow.h"
@@ -19,6 +20,9 @@ namespace {
 // Entry texts are read whole; the title cut happens in titleFromEntry. (A bookmark's entry
 // can be much longer than a menu's 79 characters.)
 constexpr int EntryTextMax = 4096;
+
+constexpr char LineBreakInsideText[] =
+    "This item cannot be opened: the server put a line break inside its selector or host.";
 
 void openInNewWindow(TMainWindow& frame, signed char itemFlag) {
   app().ITEMFLAG = itemFlag;
@@ -50,8 +54,12 @@ void TMainWindow::OpenSite(std::string_view SiteStr, const std::string& Title,
   s.HOST.clear();
   s.PORT.clear();
   s.COMD.clear();
-  const SiteRequest r = readSiteRecord(SiteStr);
+  const SiteRequest r = readSiteRequest(SiteStr);
   if (r.reach == SiteRequest::Reach::NoSelector) return;
+  if (r.lineBreakInside) {
+    MessageBox(this, LineBreakInsideText, msgtext::Sorry, MB_OK);
+    return;
+  }
   s.COMD = r.request;
   if (r.reach == SiteRequest::Reach::NoHost) return;
   s.HOST = r.host;

@@ -1,12 +1,10 @@
 #pragma once
-// Full-text search (type '7') and CSO phone-book (type '2') items: the query is asked for in
-// a dialog, then a browser window sends the request line and shows the answer.
+// Full-text search (type '7') and CSO phone-book (type '2') items: the texts of their dialogs
+// and the request lines made of what the user types (actions/QueryDialogs.h asks for it).
 
 #include <optional>
 #include <string>
 #include <string_view>
-
-class TMainWindow;
 
 namespace queries {
 inline constexpr const char* SearchCaption = "Search";
@@ -24,15 +22,8 @@ std::string_view toFirstLineEnd(std::string_view text);
 // end, each TAB among them a blank, and CR LF.
 std::string searchRequest(std::string_view selector, std::string_view words);
 
-// The CSO query line for a name as typed up to its first line end, ended by a single LF.
+// The CSO query line for a name as typed up to its first line end, ended by a single LF. The
+// words go as typed, blanks and TABs between them included, except a word that the server
+// would read as more than a name (one holding a quote or a backslash, or the word return):
+// that one goes as a quoted value, its quotes and backslashes escaped by a backslash.
 std::string csoRequest(std::string_view name);
-
-// Opens a browser window for the pending request (HOST, PORT, COMD, TITLE, ITEMFLAG): the
-// window fetches it while the frame creates it.
-void openPendingRequest(TMainWindow& frame);
-
-// Asks for search words (unless given) and opens the result menu in a new browser window.
-void runSearchQuery(TMainWindow& frame, const std::optional<std::string>& words = std::nullopt);
-
-// Asks for a name (unless given) and opens the CSO server's answer in a new browser window.
-void runCsoQuery(TMainWindow& frame, const std::optional<std::string>& name = std::nullopt);

@@ -1,5 +1,7 @@
 // Asking for search words or a CSO name, then opening the answer in a new browser window.
 
+#include "actions/QueryDialogs.h"
+
 #include "actions/ActionDialogs.h"
 #include "actions/Queries.h"
 #include "app/AppState.h"

@@ -1,13 +1,10 @@
 #pragma once
-// Binary downloads and images: the names they are written under and the two transfers that item dispatch starts for types '4' '5' '6' '9' and 'G' 'I'.
+// Binary downloads and images (types '4' '5' '6' '9' and 'G' 'I'): the names they are written
+// under. The transfers are actions/RetrieveBinary.h and actions/RetrieveImage.h.
 
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "browser/FetchText.h"
-
-class TMainWindow;
 
 // The working directory joined with a file name: directly when the directory already ends in
 // a separator ('/' or '\'), otherwise with '/' between them.
@@ -30,9 +27,3 @@ std::optional<std::string> imageExtension(std::string_view selector);
 // where the selector has one, '.' and its extension. Nothing when the extension is unusable.
 std::optional<std::string> imageTempPath(std::string_view workingDir, std::string_view baseName,
                                          int number, std::string_view selector);
-
-// Saves the binary item of the pending request under a path the user confirms.
-void retrieveBinary(TMainWindow& frame);
-
-// Writes the image item of the pending request to a temporary file and starts the viewer.
-void retrieveImage(TMainWindow& frame);

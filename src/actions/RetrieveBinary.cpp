@@ -1,6 +1,8 @@
 // The binary transfer: saved under a path the user confirms, through a temporary file, so
 // a failed transfer never leaves a partial file or destroys an existing one.
 
+#include "actions/RetrieveBinary.h"
+
 #include <optional>
 
 #include "actions/ActionDialogs.h"
@@ -9,6 +11,7 @@
 #include "actions/Retrieval.h"
 #include "app/AppState.h"
 #include "app/MessageTexts.h"
+#include "browser/FetchText.h"
 #include "app/TMainWindow.h"
 #include "net/goph.h"
 #include "platform/dialogs/MessageBox.h"

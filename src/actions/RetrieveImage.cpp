@@ -1,5 +1,7 @@
 // The image transfer: a temporary file in the working directory, then the viewer.
 
+#include "actions/RetrieveImage.h"
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,6 +11,7 @@
 #include "actions/Retrieval.h"
 #include "app/AppState.h"
 #include "app/MessageTexts.h"
+#include "browser/FetchText.h"
 #include "app/TMainWindow.h"
 #include "net/goph.h"
 #include "platform/system/Environment.h"

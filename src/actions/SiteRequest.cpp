@@ -1,21 +1,16 @@
 #include "actions/SiteRequest.h"
 
-#include "app/AppState.h"
+#include "app/Limits.h"
 #include "net/ItemTypes.h"
-#include "net/MenuEntry.h"
 #include "platform/system/TextCut.h"
 
 namespace {
 
-// Copies the field that starts at pos, at most max characters; pos is left on the character
-// that ended it (npos at the end of the record).
-std::string takeField(std::string_view record, std::size_t& pos, std::size_t max) {
-  std::string field;
-  while (pos < record.size() && field.size() < max && !endsRecordField(record[pos])) field.push_back(record[pos++]);
-  return field;
+// The field read last ended at a CR with more of the record after it (a bookmark's record
+// ends in CR LF).
+bool endsAtInnerCr(std::string_view rest) {
+  return rest.starts_with('\r') && rest.size() > 1 && rest.substr(1) != "\n";
 }
-
-bool atTab(std::string_view record, std::size_t pos) { return pos < record.size() && record[pos] == '\t'; }
 
 }  // namespace
 
@@ -24,27 +19,31 @@ bool requestEndsAtOnce(char type) {
   return kind != ItemKind::Search && kind != ItemKind::Binary && kind != ItemKind::Image;
 }
 
-SiteRequest readSiteRecord(std::string_view record) {
+SiteRequest readSiteRequest(std::string_view record) {
+  using Reach = SiteRequest::Reach;
   SiteRequest r;
-  const std::size_t firstTab = record.find('\t');
-  // A record is read like a C string: a NUL ends it.
-  const std::size_t nul = record.find('\0');
-  if (nul != std::string_view::npos) record = record.substr(0, nul);
-  if (record.empty() || firstTab == std::string_view::npos || firstTab >= record.size()) return r;
+  const SiteRecord fields = readSiteRecord(record);
+  if (fields.reach == Reach::NoSelector) return r;
+  // The record's first character, even where the type field is empty and that is its TAB.
   r.type = record.front();
-  std::size_t pos = firstTab + 1;
-  r.request = takeField(record, pos, site::SelectorMax);
+  r.request = fields.selector.substr(0, site::SelectorMax);
   if (requestEndsAtOnce(r.type)) r.request += "\r\n";
-  r.reach = SiteRequest::Reach::NoHost;
-  if (!atTab(record, pos)) return r;
-  ++pos;
-  r.host = takeField(record, pos, site::HostMax);
-  r.reach = SiteRequest::Reach::NoPort;
-  if (!atTab(record, pos)) return r;
-  ++pos;
-  r.portField = takeField(record, pos, record.size());
+  r.reach = Reach::NoHost;
+  if (fields.selector.size() > site::SelectorMax) return r;
+  if (fields.reach == Reach::NoHost) {
+    r.lineBreakInside = endsAtInnerCr(fields.rest);
+    return r;
+  }
+  r.host = fields.host.substr(0, site::HostMax);
+  r.reach = Reach::NoPort;
+  if (fields.host.size() > site::HostMax) return r;
+  if (fields.reach == Reach::NoPort) {
+    r.lineBreakInside = endsAtInnerCr(fields.rest);
+    return r;
+  }
+  r.portField = fields.port;
   r.port = r.portField.substr(0, site::PortMax);
-  r.reach = SiteRequest::Reach::Complete;
+  r.reach = Reach::Complete;
   return r;
 }
 

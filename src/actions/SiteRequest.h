@@ -1,13 +1,15 @@
 #pragma once
-// Reading a site record (type, TAB, selector, TAB, host, TAB, port, further fields) back into
-// the parts of a request.
+// A site record (net/SiteRecord.h) read back into the parts of a request, each kept to what a
+// request can carry.
 
 #include <string>
 #include <string_view>
 
+#include "net/SiteRecord.h"
+
 struct SiteRequest {
   // How far the record could be read: without all three separators nothing is opened.
-  enum class Reach { NoSelector, NoHost, NoPort, Complete };
+  using Reach = SiteRecord::Reach;
   Reach reach = Reach::NoSelector;
   char type = 0;         // the record's first character, as stored
   std::string request;   // the selector, with CR LF for the types that send it at once
@@ -16,12 +18,15 @@ struct SiteRequest {
   // The whole port field, uncut: a terminal session must not start on the first digits of a
   // port that names no port at all.
   std::string portField;
+  // The selector or the host ends at a CR with more of the record after it: the server put a
+  // line break inside the field. Such a selector is not sent, since a line break inside a
+  // request could make the server read a second command in it.
+  bool lineBreakInside = false;
 };
 
-// A field ends at NUL, CR, LF or TAB. Selector and host keep at most 255 characters, the port
-// at most 5, enough for every TCP port (cutting a five-digit port would make servers on ports
-// above 9999 unreachable); a longer selector or host cannot be followed by its TAB and so
-// ends the record.
+// Selector and host keep at most 255 characters, the port at most 5, enough for every TCP port
+// (cutting a five-digit port would make servers on ports above 9999 unreachable); a longer
+// selector or host is taken as the end of the record, so nothing behind it is read.
 namespace site {
 inline constexpr std::size_t SelectorMax = 255;
 inline constexpr std::size_t HostMax = 255;
@@ -32,7 +37,7 @@ inline constexpr std::size_t PortMax = 5;
 // binaries and images add it just before sending.
 bool requestEndsAtOnce(char type);
 
-SiteRequest readSiteRecord(std::string_view record);
+SiteRequest readSiteRequest(std::string_view record);
 
 // The title of a new window: the entry text after its first ']' (the whole text where there
 // is none), cut to the capacity of TITLE.

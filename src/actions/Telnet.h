@@ -1,13 +1,11 @@
 #pragma once
-// Telnet (type '8') and tn3270 (type 'T') items: an external terminal program is started with
-// the host and, where it names one, the port.
+// Telnet (type '8') and tn3270 (type 'T') items: the program and the arguments an external
+// terminal program is started with (actions/TerminalSession.h starts it).
 
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-class TMainWindow;
 
 namespace telnet {
 // Used where the telnet or tn3270 setting is empty.
@@ -30,7 +28,3 @@ std::string terminalProgram(std::string_view setting);
 // The text of the information box about the login name, or nothing when the request line
 // holds none.
 std::optional<std::string> loginHint(std::string_view requestLine);
-
-// Starts the terminal program for the pending request; itemType is '8' or 'T', portField the
-// whole port field of the item's site record.
-void startTerminalSession(TMainWindow& frame, char itemType, std::string_view portField);

@@ -1,5 +1,7 @@
 // Starting the terminal program of a telnet or tn3270 item.
 
+#include "actions/TerminalSession.h"
+
 #include "actions/ActionMessages.h"
 #include "actions/Telnet.h"
 #include "app/AppState.h"

@@ -1,5 +1,6 @@
 #include "app/AppState.h"
 
+#include "net/GophState.h"
 #include "resources/DialogResources.h"
 #include "resources/Resources.h"
 
@@ -38,4 +39,5 @@ void resetAppState() {
   instance() = AppState{};
   instance().platform = std::move(keepPlatform);
   instance().sockets = std::move(keepSockets);
+  resetGophState();
 }

@@ -5,27 +5,14 @@
 #include <cstddef>
 #include <string>
 
-#include "net/GophState.h"
+#include "app/Limits.h"
+#include "platform/system/SocketLayer.h"
 #include "platform/system/Types.h"
 #include "platform/windows/PlatformState.h"
 
 class TMainWindow;
 class TStatic;
 class TBookMark;
-
-// Capacities of the shared texts, counted without the terminating NUL of the original buffers.
-namespace limits {
-inline constexpr std::size_t HostLen = 259;      // GOPHHOST, HOST, GOPHWKDR read buffers (260)
-inline constexpr std::size_t PortLen = 9;        // GOPHPORT, PORT (10)
-inline constexpr std::size_t ProgramLen = 259;   // GOPHTELN, GOPHT327, GOPHGRPH (260)
-inline constexpr std::size_t TitleLen = 99;      // TITLE (100)
-inline constexpr std::size_t SelectorLen = 255;  // longest selector a request carries
-inline constexpr std::size_t QueryLen = 259;     // longest search words / CSO name typed
-// The longest request line built: selector, TAB, search words, CR LF.
-inline constexpr std::size_t RequestLen = SelectorLen + 1 + QueryLen + 2;
-inline constexpr std::size_t MemSaveFlush = 3584;  // overflow text is appended past this size
-inline constexpr std::size_t SiteRecordMax = 300;  // WordList::Add limit for site records
-}  // namespace limits
 
 struct SearchRecord {
   std::string SearchText;  // at most 80 characters
@@ -86,8 +73,7 @@ struct AppState {
   LOGFONT LF;
   SearchRecord SEARCHTEMP;
 
-  // Module storage of the socket session, and the platform layer's state, handed to it at start.
-  GophState goph;
+  // The platform layer's state, handed to it at start.
   PlatformState platform;
   SocketLayerState sockets;
 };

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/windows/BlockingHook.h"
+#include "platform/windows/PaintNotice.h"
 #include "platform/windows/WindowsObject.h"
 
 void announceMenuShown(TWindowsObject& list, int entries) {

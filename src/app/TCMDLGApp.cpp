@@ -17,11 +17,11 @@ constexpr int StatusH = 20;
 constexpr int StatusTextLen = 60;
 }  // namespace
 
-// The toolkit sees the program's name only: the command line is ours, and an address must
-// never be taken for one of the toolkit's own options.
+// argv holds what the toolkit may read: the program's name and Qt's own options (WinMain
+// sets the addresses apart), so that an address is never taken for a toolkit option.
 TCMDLGApp::TCMDLGApp(const std::string& lpszNam, int argc, char** argv,
                      std::vector<std::string> addresses, std::unique_ptr<instance::StartTurn> turn)
-    : TApplication(lpszNam, argc > 0 ? 1 : 0, argv),
+    : TApplication(lpszNam, argc, argv),
       addresses_(std::move(addresses)),
       turn_(std::move(turn)) {}
 
@@ -46,7 +46,7 @@ void TCMDLGApp::listenForLaterStarts() {
       [](std::vector<std::string> addresses) {
         TMainWindow* frame = app().CALLWINDOW;
         if (frame == nullptr || QuitPosted()) return;
-        frame->PendingUrls.insert(frame->PendingUrls.end(), addresses.begin(), addresses.end());
+        frame->queueAddresses(std::move(addresses));
         instance::bringToFront(frame);
         // Before the start-up actions ran, they open the addresses themselves.
         if (app().MAINSTART == 0) frame->OpenPendingUrls();
@@ -65,7 +65,7 @@ void TCMDLGApp::listenForLaterStarts() {
 void TCMDLGApp::InitMainWindow() {
   auto frame = std::make_unique<TMainWindow>("Skein for Windows", "GOPHERMENU");
   app().CALLWINDOW = frame.get();
-  frame->PendingUrls = std::move(addresses_);
+  frame->queueAddresses(std::move(addresses_));
   frame->Attr.Style |= WS_VISIBLE;
   MainWindow = frame.release();  // the application owns its main window from here on
 

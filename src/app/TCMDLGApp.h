@@ -10,13 +10,6 @@
 #include "platform/windows/InstanceChannel.h"
 #include "platform/windows/MDIFrame.h"
 
-// Shown in the About box and by --version; the build takes it from the project's version, so
-// the program and its package never disagree.
-#ifndef SKEIN_VERSION
-#define SKEIN_VERSION "0.1.0"
-#endif
-inline constexpr char SkeinVersion[] = SKEIN_VERSION;
-
 class TCMDLGApp : public TApplication {
  public:
   // addresses: the gopher:// addresses of the command line, opened after the start-up actions.

@@ -8,6 +8,7 @@
 #include "app/MenuStates.h"
 #include "app/MessageTexts.h"
 #include "app/TCMDLGApp.h"
+#include "app/Version.h"
 #include "browser/TLBoxConnect.h"
 #include "net/goph.h"
 #include "platform/controls/Static.h"
@@ -146,10 +147,6 @@ void TMainWindow::UpdateMenuStates() {
   for (const menustates::ItemState& item :
        menustates::compute({s.COUNFILE, s.COUNLIST, s.SHOWBOOK != 0}))
     menu->EnableMenuItem(item.id, item.enabled ? MF_ENABLED : MF_GRAYED);
-}
-
-void updateFrameMenu() {
-  if (TMainWindow* frame = app().CALLWINDOW) frame->UpdateMenuStates();
 }
 
 void TMainWindow::QBServers() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/Commands.h"
+#include "app/FrameMenu.h"
 #include "platform/controls/ListBox.h"
 #include "platform/windows/MDIFrame.h"
 #include "platform/windows/Window.h"
@@ -63,23 +64,27 @@ class TMainWindow : public TMDIFrame {
   // SearchWords, when given, answer a search or CSO item without asking.
   void OpenSite(std::string_view SiteStr, const std::string& Title,
                 const std::optional<std::string>& SearchWords = std::nullopt);
-  // Opens the gopher:// addresses of PendingUrls, in order, each as the menu entry it names;
-  // one that cannot be opened is told in a message box (src/app/OpenUrls.cpp).
+  // Opens the gopher:// addresses queued, in order, each as the menu entry it names; one
+  // that cannot be opened is told in a message box (src/app/OpenUrls.cpp).
   void OpenPendingUrls();
-  // Addresses waiting for the start-up actions or for the action under way to end.
-  std::vector<std::string> PendingUrls;
+  // Queues addresses behind those waiting, for OpenPendingUrls.
+  void queueAddresses(std::vector<std::string> addresses);
+  // Whether addresses wait for the start-up actions or for the action under way to end.
+  bool hasPendingAddresses() const { return !PendingUrls.empty(); }
 
-  // The bookmark window made by the last Open Bookmarks (one of the frame's children);
-  // valid while SHOWBOOK is nonzero.
-  TBookMark* BookMark = nullptr;
+  // The open bookmark window; null when there is none.
+  TBookMark* bookmarkWindow() const;
 
   // Height of the status line along the frame's bottom edge.
   static constexpr int StatusLineHeight = 20;
 
  private:
+  // Addresses waiting for the start-up actions or for the action under way to end.
+  std::vector<std::string> PendingUrls;
+  // The bookmark window made by the last Open Bookmarks; it is one of the frame's children
+  // only while it is open, which bookmarkWindow() looks up.
+  TBookMark* BookMark = nullptr;
+
   bool socketsReleased_ = false;  // Exit already released the socket layer
   bool exiting_ = false;          // Exit is under way; a second close request waits for it
 };
-
-// The frame's UpdateMenuStates, when there is a frame: it may be gone in the last moments.
-void updateFrameMenu();

@@ -1,8 +1,12 @@
 #include "app/WinMain.h"
 
+#include <stdlib.h>
+
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/AppState.h"
 #include "app/CommandLine.h"
@@ -25,6 +29,13 @@ int WinMain(int argc, char** argv) {
     case CommandLine::Action::Run:
       break;
   }
+  // A display or platform named on the command line is the one Qt will use, so it is the one
+  // whose running program gets the addresses; the programs started later show there too.
+  if (const std::optional<std::string> display = toolkitValue(line, "display"))
+    ::setenv("DISPLAY", display->c_str(), 1);
+  if (const std::optional<std::string> platform = toolkitValue(line, "platform"))
+    ::setenv("QT_QPA_PLATFORM", platform->c_str(), 1);
+
   // The program already running on this display opens them; when none answers, this one
   // starts and opens them itself. Until it listens, other starts wait for their turn.
   const std::string socket = instance::socketPath();
@@ -34,9 +45,19 @@ int WinMain(int argc, char** argv) {
   // When the working directory is missing, start-up leaves MGOON at 0 and the main frame
   // says so in a message box before the message loop ends at once.
   StartUp();
+  // Qt sees the program's name and its own options only, never an address; the strings stay
+  // in line for as long as the application lives, as Qt wants.
+  std::vector<char*> toolkitArgv;
+  if (argc > 0) {
+    toolkitArgv.push_back(argv[0]);
+    for (std::string& arg : line.toolkitArguments) toolkitArgv.push_back(arg.data());
+  }
+  const int toolkitArgc = static_cast<int>(toolkitArgv.size());
+  toolkitArgv.push_back(nullptr);
   int status = 0;
   {
-    TCMDLGApp App("CMDLGAP", argc, argv, std::move(line.addresses), std::move(turn));
+    TCMDLGApp App("CMDLGAP", toolkitArgc, toolkitArgv.data(), std::move(line.addresses),
+                  std::move(turn));
     App.Run();
     status = App.Status;
   }

@@ -2,6 +2,7 @@
 // active menu window, remove the bookmark selected in the bookmark window.
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "actions/ActionDialogs.h"
@@ -12,6 +13,7 @@
 #include "bookmarks/BookmarkStore.h"
 #include "bookmarks/TBookMark.h"
 #include "browser/TLBoxConnect.h"
+#include "net/MenuEntry.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/windows/Application.h"
 #include "platform/windows/Window.h"
@@ -19,7 +21,6 @@
 
 namespace {
 
-constexpr int EntryTextMax = 80;  // an entry text is read into 80 characters
 constexpr char SelectForBookmark[] = "Please select a item for bookmark!";
 constexpr char SelectInBookmarks[] = "Please select a item from bookmark window!";
 constexpr char BookmarksFull[] =
@@ -28,7 +29,8 @@ constexpr char BookmarksFull[] =
 }  // namespace
 
 TWindow* TMainWindow::CreateBookmarkWindow() {
-  auto* window = makeChild<TBookMark>("Bookmarks");
+  auto* window = makeChild<TBookMark>(
+      "Bookmarks", [this](TListBox* list, WordList* sites) { ProcessList(list, sites); });
   BookMark = window;
   if (makeWindow(window) == nullptr) {
     // The platform discarded the window: nothing is open that Exit could close.
@@ -39,29 +41,37 @@ TWindow* TMainWindow::CreateBookmarkWindow() {
   return window;
 }
 
+TBookMark* TMainWindow::bookmarkWindow() const {
+  if (app().SHOWBOOK == 0 || BookMark == nullptr) return nullptr;
+  // Only a child that is still there is followed: a closed window leaves the frame's
+  // children at once, and BookMark then names nothing.
+  for (TWindow* child : ChildWindows()) {
+    auto* window = dynamic_cast<TBookMark*>(child);
+    if (window != nullptr && window == BookMark && window->isOpen()) return window;
+  }
+  return nullptr;
+}
+
 void TMainWindow::CloseBookmarkWindow() {
-  if (BookMark != nullptr) BookMark->CloseWindow();
+  if (TBookMark* window = bookmarkWindow()) window->CloseWindow();
 }
 
 void TMainWindow::QBSetBook() {
-  AppState& s = app();
-  if (s.SHOWBOOK == 0 || BookMark == nullptr || BookMark->BookSites == nullptr) return;
+  if (bookmarkWindow() == nullptr) return;
   auto* menuWindow = dynamic_cast<TLBoxConnect*>(ActiveChild());
-  if (menuWindow == nullptr || menuWindow->BoxType != '1' || menuWindow->ListBox == nullptr ||
-      menuWindow->ServerSites == nullptr)
-    return;
+  if (menuWindow == nullptr || !menuWindow->showsMenu()) return;
 
-  std::string TheStr;
-  if (menuWindow->ListBox->GetSelString(TheStr, EntryTextMax) < 0) {
+  // Copied, since the name dialog's modal loop may close the menu window and its records
+  // with it.
+  const std::optional<MenuEntry> entry = menuWindow->selectedEntry();
+  if (!entry) {
     MessageBox(this, SelectForBookmark, "", MB_OK);
     return;
   }
   // Found before anything is added: an entry without a record would shift every later
-  // bookmark onto the wrong site. Copied, since the name dialog's modal loop may close the
-  // menu window and its records with it.
-  const char* found = menuWindow->ServerSites->RecordAt(menuWindow->ListBox->GetSelIndex());
-  if (found == nullptr) return;
-  const std::string record = found;
+  // bookmark onto the wrong site.
+  if (entry->record.empty()) return;
+  const std::string& TheStr = entry->display;
 
   const std::string tag = TheStr.substr(0, std::min(TheStr.size(), bookmarks::TagLen));
   const std::string proposed = TheStr.size() > bookmarks::TagLen ? TheStr.substr(bookmarks::TagLen) : "";
@@ -74,21 +84,18 @@ void TMainWindow::QBSetBook() {
   if (name.empty()) name = proposed;
 
   // The dialog ran a modal loop: the bookmark window may have closed meanwhile.
-  if (s.SHOWBOOK == 0 || BookMark == nullptr || BookMark->BookSites == nullptr) return;
-  if (BookMark->IsFull() || BookMark->BookList->AddString(tag + name) < 0) {
-    MessageBox(this, BookmarksFull, msgtext::Sorry, MB_OK);
-    return;
-  }
-  BookMark->BookSites->Add(record.c_str(), static_cast<int>(limits::SiteRecordMax));
+  TBookMark* window = bookmarkWindow();
+  if (window == nullptr) return;
+  if (!window->addBookmark(tag + name, entry->record)) MessageBox(this, BookmarksFull, msgtext::Sorry, MB_OK);
 }
 
 void TMainWindow::QBDeleBook() {
-  if (app().SHOWBOOK == 0 || BookMark == nullptr || BookMark->BookSites == nullptr) return;
-  const int index = BookMark->BookList->GetSelIndex();
+  TBookMark* window = bookmarkWindow();
+  if (window == nullptr) return;
+  const int index = window->selectedBookmark();
   if (index < 0) {
     MessageBox(this, SelectInBookmarks, "", MB_OK);
     return;
   }
-  if (BookMark->BookList->DeleteString(index) < 0) return;
-  if (const char* record = BookMark->BookSites->RecordAt(index)) BookMark->BookSites->Delete(record);
+  window->removeBookmark(index);
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "net/ItemTypes.h"
-#include "net/MenuEntry.h"
+#include "net/SiteRecord.h"
 #include "platform/system/Profile.h"
 #include "platform/system/TextCut.h"
 
@@ -13,14 +13,6 @@ namespace {
 
 using profile::lineEndOf;
 using profile::sameName;
-
-// The field that starts at pos, up to the next TAB, CR, LF, NUL or the end; pos is left on
-// the character that ended it.
-std::string_view takeField(std::string_view text, std::size_t& pos) {
-  const std::size_t start = pos;
-  while (pos < text.size() && !endsRecordField(text[pos])) ++pos;
-  return text.substr(start, pos - start);
-}
 
 // A name goes into one "name=" line: a line break inside it (a server may send a stray CR
 // inside a menu line) would be refused by the file and end the whole save.
@@ -51,22 +43,10 @@ std::optional<int> bookmarkNumber(std::string_view name) {
   return n;
 }
 
-// Whether a line (without its line end) gives a key its value, as every reader of the file
-// takes it: not blank, not a comment or a section line, and with a '='.
-bool holdsValue(std::string_view line) {
-  const std::size_t lead = line.find_first_not_of(" \t");
-  if (lead == std::string_view::npos || line[lead] == ';' || line[lead] == '[') return false;
-  return line.find('=') != std::string_view::npos;
-}
+using profile::LineKind;
 
 bool isBlankText(std::string_view text) {
   return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
-}
-
-std::string_view withoutLineEnd(std::string_view line) {
-  if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  return line;
 }
 
 // A section's block cut after its last key line: the section line and its keys, with the
@@ -76,44 +56,33 @@ struct BlockParts {
   std::string_view tail;
 };
 
-// Calls f(line, end) for each line of text, line without its line end and end the offset
-// just past it.
-template <typename F>
-void forEachLine(std::string_view text, F f) {
-  for (std::size_t pos = 0; pos < text.size();) {
-    const std::size_t lf = text.find('\n', pos);
-    const std::size_t next = lf == std::string_view::npos ? text.size() : lf + 1;
-    f(withoutLineEnd(text.substr(pos, next - pos)), next);
-    pos = next;
-  }
+// The offset in text just past a line of it.
+std::size_t endOf(std::string_view text, const profile::Line& line) {
+  return static_cast<std::size_t>(line.raw.data() + line.raw.size() - text.data());
 }
 
+// A block is never the start of the file: a byte-order mark there is the file's, not the
+// block's.
 BlockParts splitTail(std::string_view block) {
   std::size_t bodyEnd = 0;
-  forEachLine(block, [&](std::string_view line, std::size_t end) {
-    if (bodyEnd == 0 || holdsValue(line)) bodyEnd = end;  // the section line, then each key
-  });
+  // The section line, then each key.
+  for (const profile::Line& line : profile::splitLines(block, false))
+    if (bodyEnd == 0 || line.kind == LineKind::Key) bodyEnd = endOf(block, line);
   return {block.substr(0, bodyEnd), block.substr(bodyEnd)};
 }
 
 std::string_view withoutLeadingBlankLines(std::string_view text) {
-  std::size_t start = 0;
-  bool found = false;
-  forEachLine(text, [&](std::string_view line, std::size_t end) {
-    if (found) return;
-    if (isBlankText(line)) start = end;
-    else found = true;
-  });
-  return text.substr(start);
+  for (const profile::Line& line : profile::splitLines(text, false))
+    if (!isBlankText(line.body)) return text.substr(endOf(text, line) - line.raw.size());
+  return text.substr(text.size());
 }
 
 // The lines of a section's body that are neither its section line, nor keys, nor blank.
 void collectNotes(std::string_view body, std::vector<std::string>& notes) {
-  bool header = true;
-  forEachLine(body, [&](std::string_view line, std::size_t) {
-    if (!header && !holdsValue(line) && !isBlankText(line)) notes.emplace_back(line);
-    header = false;
-  });
+  const std::vector<profile::Line> lines = profile::splitLines(body, false);
+  for (std::size_t i = 1; i < lines.size(); ++i)
+    if (lines[i].kind != LineKind::Key && !isBlankText(lines[i].body))
+      notes.emplace_back(lines[i].body);
 }
 
 // A line ending in a CR of its own keeps it only before a whole CR LF: a reader takes one CR
@@ -195,27 +164,18 @@ std::optional<Bookmark> bookmarkFromSection(const Section& section, std::string_
       field->resize(field->size() > over ? field->size() - over : 0);
     }
   }
-  b.record = type + "\t" + path + "\t" + host + "\t" + port + "\r\n";
+  b.record = writeSiteRecord({type, path, host, port, "\r\n"});
   return b;
 }
 
 std::optional<Section> sectionFromEntry(std::string_view display, std::string_view record) {
   if (record.empty() || endsRecordField(record.front())) return std::nullopt;
   const char type = record.front();
-  const std::size_t firstTab = record.find('\t');
-  if (firstTab == std::string_view::npos) return std::nullopt;
-  std::size_t pos = firstTab + 1;
-  const std::string_view path = takeField(record, pos);
-  std::string_view host;
-  std::string_view port;
-  if (pos < record.size() && record[pos] == '\t') {
-    ++pos;
-    host = takeField(record, pos);
-    if (pos < record.size() && record[pos] == '\t') {
-      ++pos;
-      port = takeField(record, pos);
-    }
-  }
+  const SiteRecord fields = readSiteRecord(record);
+  if (fields.reach == SiteRecord::Reach::NoSelector) return std::nullopt;
+  const std::string_view path = fields.selector;
+  const std::string_view host = fields.host;
+  const std::string_view port = fields.port;
   const std::string name = display.size() > TagLen ? oneLine(display.substr(TagLen)) : "";
   if (name.empty() || host.empty() || port.empty()) return std::nullopt;
 

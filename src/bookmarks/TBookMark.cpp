@@ -1,8 +1,10 @@
 #include "bookmarks/TBookMark.h"
 
+#include <utility>
+
 #include "app/AppState.h"
 #include "app/MessageTexts.h"
-#include "app/TMainWindow.h"
+#include "app/FrameMenu.h"
 #include "app/word/WordList.h"
 #include "platform/controls/ListBox.h"
 #include "platform/dialogs/MessageBox.h"
@@ -20,8 +22,8 @@ constexpr int ExtraHeight = 6;
 
 }  // namespace
 
-TBookMark::TBookMark(TWindowsObject* AParent, const std::string& ATitle)
-    : TWindow(AParent, ATitle) {
+TBookMark::TBookMark(TWindowsObject* AParent, const std::string& ATitle, OpenEntry open)
+    : TWindow(AParent, ATitle), open_(std::move(open)) {
   Attr.Style |= WS_VISIBLE;
   Attr.X = WindowX;
   Attr.Y = WindowY;
@@ -37,11 +39,8 @@ TBookMark::TBookMark(TWindowsObject* AParent, const std::string& ATitle)
 
 TBookMark::~TBookMark() {
   if (BookSites != nullptr && loaded_ && !saved_) save();
-  AppState& s = app();
-  if (TMainWindow* frame = s.CALLWINDOW; frame != nullptr && frame->BookMark == this) {
-    frame->BookMark = nullptr;
-    s.SHOWBOOK = 0;
-  }
+  // A window closed by its own close has said so already; by then another one may be open.
+  if (!closed_) app().SHOWBOOK = 0;
 }
 
 void TBookMark::SetupWindow() {
@@ -115,10 +114,25 @@ bool TBookMark::IsFull() const {
   return BookList->GetCount() + hidden >= bookmarks::MaxSections;
 }
 
+bool TBookMark::isOpen() const { return BookSites != nullptr && !isDestroying(); }
+
+bool TBookMark::addBookmark(const std::string& display, const std::string& record) {
+  if (!isOpen() || IsFull() || BookList->AddString(display) < 0) return false;
+  BookSites->Add(record.c_str(), static_cast<int>(limits::SiteRecordMax));
+  return true;
+}
+
+int TBookMark::selectedBookmark() const { return BookList->GetSelIndex(); }
+
+bool TBookMark::removeBookmark(int index) {
+  if (!isOpen() || BookList->DeleteString(index) < 0) return false;
+  if (const char* record = BookSites->RecordAt(index)) BookSites->Delete(record);
+  return true;
+}
+
 void TBookMark::HandleListBox(int notifyCode) {
   if (notifyCode != LBN_DBLCLK) return;
-  if (TMainWindow* frame = app().CALLWINDOW; frame != nullptr && BookSites != nullptr)
-    frame->ProcessList(BookList, BookSites.get());
+  if (open_ && BookSites != nullptr) open_(BookList, BookSites.get());
 }
 
 void TBookMark::WMSize() {
@@ -133,11 +147,10 @@ void TBookMark::CloseWindow() {
   AppState& s = app();
   // The user closing the window (or Exit) believes the bookmarks kept: say so when not.
   if (BookSites != nullptr && loaded_ && !saved_ && !save())
-    MessageBox(s.CALLWINDOW, msgtext::CouldNotSave, msgtext::Sorry, MB_OK);
+    MessageBox(Parent(), msgtext::CouldNotSave, msgtext::Sorry, MB_OK);
   s.SHOWBOOK = 0;
+  closed_ = true;
   updateFrameMenu();
   BookSites.reset();
-  if (TMainWindow* frame = s.CALLWINDOW; frame != nullptr && frame->BookMark == this)
-    frame->BookMark = nullptr;
   TWindow::CloseWindow();  // may destroy this object: nothing may follow
 }

@@ -1,6 +1,6 @@
 #include "browser/TLBoxConnect.h"
 
-#include <optional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -11,6 +11,7 @@
 #include "app/TMainWindow.h"
 #include "app/word/WordList.h"
 #include "browser/FetchText.h"
+#include "browser/ReplyReaders.h"
 #include "documents/Overflow.h"
 #include "documents/TFileEd.h"
 #include "net/MenuEntry.h"
@@ -33,6 +34,8 @@ constexpr int FileBoxW = 608, FileBoxH = 373;
 constexpr int ListBoxW = 608, ListBoxH = 381;
 // The remaining control reaches this far below the client area, hiding its bottom border.
 constexpr int ExtraHeight = 6;
+// A menu's entry texts have at most 79 characters.
+constexpr int EntryTextMax = 80;
 
 bool isDocument(signed char kind) { return kind == '0' || kind == '2'; }
 
@@ -102,60 +105,46 @@ int TLBoxConnect::receive() {
   if (ListBox != nullptr) ListBox->SetFont(s.LF);
   if (FileBox != nullptr) FileBox->SetFont(s.LF);
   setStatus(TransferSpinner::Start);
+  if (ListBox != nullptr) ListBox->ClearList();
 
-  int k = 0;
+  std::unique_ptr<ReplyReader> reader = makeReader();
   TransferSpinner spinner;
-  int currentPerson = 0;
-  bool buffull = false;
-  if (kind_ == '1') ListBox->ClearList();
-
   std::string scratch;
   while (GETGOOD(scratch) != 0) {
     setProgress(spinner.step());
-    if (kind_ == '1') {
-      std::optional<MenuEntry> entry = parseMenuLine(scratch, s.GOPHT327);
-      if (!entry) continue;
-      ++k;
-      // Once the list refuses an entry it gets no more, and no record is kept for entries
-      // no one can see or open: a server that never stops sending must not fill the memory.
-      // The records of the listed entries stay 0, 1, 2 ... in list order.
-      if (buffull) continue;
-      if (ListBox->AddString(std::move(entry->display)) < 0) {
-        buffull = true;
-        continue;
-      }
-      ServerSites->Add(entry->record.c_str(), static_cast<int>(limits::SiteRecordMax));
-    } else if (kind_ == '0') {
-      if (isEndMark(scratch)) break;
-      ++k;
-      putOut(std::string(withoutLineEnd(scratch)));
-      putOut(std::string(fetchtext::NewLine));
-    } else {
-      CsoStep step = formatCsoLine(scratch, currentPerson);
-      k += step.counted;
-      for (const std::string& piece : step.pieces) putOut(piece);
-      if (step.last) break;
-    }
+    if (!reader->takeLine(scratch)) break;
   }
-
-  if (kind_ == '1') ListBox->Flush();
-  if (isDocument(kind_)) {
-    if (kind_ == '2') {
-      for (const std::string& piece : finishCso(currentPerson)) putOut(piece);
-    }
-    FileBox->Flush();
-    // A document opens at its beginning, as a reader expects, not where the last line went in.
-    FileBox->SetSelection(0, 0);
-    if (!finalFlush()) {
-      // The overflow file went away during the fetch; the text it still lacks is not
-      // dropped without a word.
-      MessageBox(FileBox, msgtext::CouldNotSave, msgtext::Sorry, MB_OK);
-    }
-  }
-  return k;
+  reader->finish();
+  finishContent();
+  return reader->count();
 }
 
-void TLBoxConnect::putOut(const std::string& piece) { ::putOut(FileBox, piece); }
+std::unique_ptr<ReplyReader> TLBoxConnect::makeReader() {
+  if (kind_ == '1') {
+    return std::make_unique<MenuReader>(app().GOPHT327, [this](MenuEntry&& entry) {
+      if (ListBox->AddString(std::move(entry.display)) < 0) return false;
+      // The records of the listed entries stay 0, 1, 2 ... in list order.
+      ServerSites->Add(entry.record.c_str(), static_cast<int>(limits::SiteRecordMax));
+      return true;
+    });
+  }
+  PutOut put = [this](std::string_view piece) { ::putOut(FileBox, piece); };
+  if (kind_ == '0') return std::make_unique<TextReader>(std::move(put));
+  return std::make_unique<CsoReader>(std::move(put));
+}
+
+void TLBoxConnect::finishContent() {
+  if (ListBox != nullptr) ListBox->Flush();
+  if (FileBox == nullptr) return;
+  FileBox->Flush();
+  // A document opens at its beginning, as a reader expects, not where the last line went in.
+  FileBox->SetSelection(0, 0);
+  if (!finalFlush()) {
+    // The overflow file went away during the fetch; the text it still lacks is not
+    // dropped without a word.
+    MessageBox(FileBox, msgtext::CouldNotSave, msgtext::Sorry, MB_OK);
+  }
+}
 
 void TLBoxConnect::failFetch(std::string_view notice) {
   deleteContent();
@@ -219,4 +208,18 @@ void TLBoxConnect::CloseWindow() {
     updateFrameMenu();
   }
   TWindow::CloseWindow();  // may destroy this object: nothing may follow
+}
+
+TFileEd* TLBoxConnect::documentView() const { return BoxType == '0' ? FileBox : nullptr; }
+
+bool TLBoxConnect::showsMenu() const {
+  return BoxType == '1' && ListBox != nullptr && ServerSites != nullptr;
+}
+
+std::optional<MenuEntry> TLBoxConnect::selectedEntry() const {
+  if (!showsMenu()) return std::nullopt;
+  MenuEntry entry;
+  if (ListBox->GetSelString(entry.display, EntryTextMax) < 0) return std::nullopt;
+  if (const char* record = ServerSites->RecordAt(ListBox->GetSelIndex())) entry.record = record;
+  return entry;
 }

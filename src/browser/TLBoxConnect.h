@@ -4,20 +4,25 @@
 // failed or found nothing.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "documents/DocumentWindow.h"
+#include "net/MenuEntry.h"
 
 #include "platform/controls/ListBox.h"
 #include "platform/controls/Static.h"
 #include "platform/windows/Window.h"
 #include "platform/windows/WindowsObject.h"
 
+class ReplyReader;
 class TFileEd;
 class TListBox;
 class TStatic;
 class WordList;
 
-class TLBoxConnect : public TWindow {
+class TLBoxConnect : public TWindow, public DocumentWindow {
  public:
   // Control ids and geometry of the children, in the window's client coordinates.
   static constexpr int ListBoxId = 150;
@@ -39,6 +44,21 @@ class TLBoxConnect : public TWindow {
   void WMSize() override;
   void WMClose() override;
 
+  // The text view while the window shows a document or CSO answer; null otherwise.
+  TFileEd* documentView() const override;
+  // Whether the window shows a Gopher menu.
+  bool showsMenu() const;
+  // The entry selected in the menu: its display text and site record (empty when the entry
+  // has none). Nothing when the window shows no menu or no entry is selected.
+  std::optional<MenuEntry> selectedEntry() const;
+
+  // What the window holds, for a look from outside; commands use the questions above.
+  TListBox* menuList() const { return ListBox; }
+  WordList* menuRecords() const { return ServerSites.get(); }
+  TStatic* notice() const { return SubStatic; }
+  signed char boxType() const { return BoxType; }
+
+ private:
   // The controls belong to the window's child list; after the fetch only the one matching
   // BoxType exists, and the pointers to the others are null.
   TListBox* ListBox = nullptr;
@@ -49,11 +69,13 @@ class TLBoxConnect : public TWindow {
   // '1' a menu, '0' a text document or CSO answer, '2' a notice only.
   signed char BoxType = 0;
 
- private:
   // Reads the reply into the content control; the result count of the fetch.
   int receive();
-  // One piece of document text, to the view or to the overflow file.
-  void putOut(const std::string& piece);
+  // The reader of this window's kind of reply, filling its content control.
+  std::unique_ptr<ReplyReader> makeReader();
+  // The content control once the reply has been read: everything shown, a document at its
+  // beginning, and the overflow file complete.
+  void finishContent();
   // A connection or send failure: the content control goes, the notice takes its place.
   void failFetch(std::string_view notice);
   void deleteContent();

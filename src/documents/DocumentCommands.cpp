@@ -10,7 +10,7 @@
 #include "app/AppState.h"
 #include "app/MessageTexts.h"
 #include "app/TMainWindow.h"
-#include "browser/TLBoxConnect.h"
+#include "documents/DocumentWindow.h"
 #include "documents/Pagination.h"
 #include "documents/TFileEd.h"
 #include "documents/ViewLines.h"
@@ -28,9 +28,8 @@ namespace {
 // The text view of the active window when it shows a document or CSO answer; null for a
 // menu, a notice, the bookmark window or no window at all, where the commands do nothing.
 TFileEd* targetView(const TMainWindow& frame) {
-  auto* window = dynamic_cast<TLBoxConnect*>(frame.ActiveChild());
-  if (window == nullptr || window->BoxType != '0') return nullptr;
-  return window->FileBox;
+  const auto* window = dynamic_cast<const DocumentWindow*>(frame.ActiveChild());
+  return window != nullptr ? window->documentView() : nullptr;
 }
 
 // Whether the view a command started on is still the target after a modal dialog, whose
@@ -100,9 +99,9 @@ void TMainWindow::QBPrintFile() {
     view->GetSelection(start, end);
     const std::string_view text = view->text();
     if (start >= 0 && end > start && static_cast<std::size_t>(end) <= text.size())
-      pages = paginateSelection(text.substr(static_cast<std::size_t>(start),
-                                            static_cast<std::size_t>(end - start)),
-                                columns);
+      // The whole text goes along: a selected piece prints as its whole line decodes.
+      pages = paginateSelection(text, static_cast<std::size_t>(start),
+                                static_cast<std::size_t>(end), columns);
   } else {
     int first = 1;
     // All of it, however many pages the chosen paper takes.

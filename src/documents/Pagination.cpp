@@ -1,6 +1,8 @@
 #include "documents/Pagination.h"
 
-#include "platform/windows/ShownText.h"
+#include <algorithm>
+
+#include "platform/system/TextCut.h"
 
 namespace {
 // Fills pages line by line: a position counter from 1, the page ejected when it reaches 60.
@@ -42,30 +44,93 @@ std::vector<std::size_t> characterStarts(std::string_view line) {
     if (!utf8 || (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) starts.push_back(i);
   return starts;
 }
-}  // namespace
 
-std::vector<std::string_view> printedLines(std::string_view line, int columns) {
-  if (columns <= 0 || line.size() <= static_cast<std::size_t>(columns)) return {line};
+// The columns a TAB at column col takes: to the next stop, no further than the page's edge
+// (width, when not 0).
+std::size_t tabWidth(std::size_t col, std::size_t width) {
+  const std::size_t stop = (col / printing::TabColumns + 1) * printing::TabColumns;
+  return (width > 0 ? std::min(stop, width) : stop) - col;
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The line's printed lines, as parts of the line itself.
+std::vector<std::string_view> wrap(std::string_view line, int columns) {
+  const bool hasTab = line.find('\t') != std::string_view::npos;
+  if (columns <= 0 || (!hasTab && line.size() <= static_cast<std::size_t>(columns))) return {line};
   const std::vector<std::size_t> starts = characterStarts(line);
   const auto width = static_cast<std::size_t>(columns);
   std::vector<std::string_view> parts;
   std::size_t first = 0;  // index into starts of the part's first character
-  while (starts.size() - first > width) {
-    // The part ends after its last blank when one is near the page's edge (in the last
-    // quarter of the width), else at the edge itself. The blank stays on the first part:
-    // nothing of the line is lost.
-    std::size_t end = first + width;
-    for (std::size_t k = end; k > first + width - width / 4 && k > first + 1; --k) {
-      if (line[starts[k - 1]] == ' ') {
-        end = k;
-        break;
-      }
+  for (;;) {
+    // As many characters as fit the width, TABs counted from the part's start; the part
+    // ends after its last blank when one is near the page's edge (in the last quarter of
+    // the width), else at the edge itself. The blank stays on the first part: nothing of
+    // the line is lost.
+    std::size_t col = 0;
+    std::size_t k = first;
+    std::size_t afterBlank = 0;
+    while (k < starts.size()) {
+      const char c = line[starts[k]];
+      // A TAB that would cross the edge goes on the next printed line whole; only one
+      // that opens a part on a page narrower than a stop is cut to the page.
+      const std::size_t w = c == '\t' ? tabWidth(col, 0) : 1;
+      if (col + w > width && k > first) break;
+      col = std::min(col + w, width);
+      ++k;
+      if (isBlank(c) && k > first + 1 && col > width - width / 4) afterBlank = k;
     }
+    if (k == starts.size()) break;
+    const std::size_t end = afterBlank != 0 ? afterBlank : k;
     parts.push_back(line.substr(starts[first], starts[end] - starts[first]));
     first = end;
   }
-  parts.push_back(line.substr(starts[first]));
+  parts.push_back(first < starts.size() ? line.substr(starts[first]) : std::string_view());
   return parts;
+}
+
+// The view's line around the selected byte at pos, without its line end.
+std::string_view lineAround(std::string_view text, std::size_t pos) {
+  const std::size_t lf = pos == 0 ? std::string_view::npos : text.rfind('\n', pos - 1);
+  const std::size_t begin = lf == std::string_view::npos ? 0 : lf + 1;
+  std::size_t end = std::min(text.find('\n', pos), text.size());
+  if (end > begin && end < text.size() && text[end - 1] == '\r') --end;
+  return text.substr(begin, end - begin);
+}
+}  // namespace
+
+std::vector<std::string_view> printedLines(std::string_view line, int columns) {
+  return wrap(line, columns);
+}
+
+std::string printedText(std::string_view part, bool lineIsUtf8, int columns) {
+  const std::size_t width = columns > 0 ? static_cast<std::size_t>(columns) : 0;
+  std::string out;
+  out.reserve(part.size() + 16);
+  std::size_t col = 0;
+  for (const char c : part) {
+    const auto b = static_cast<unsigned char>(c);
+    if (c == '\t') {
+      const std::size_t n = tabWidth(col, width);
+      out.append(n, ' ');
+      col += n;
+      continue;
+    }
+    if (lineIsUtf8) {
+      out += c;
+      col += (b & 0xC0) != 0x80 ? 1 : 0;
+    } else {
+      // Latin-1: the byte is the character's code point.
+      if (b < 0x80) {
+        out += c;
+      } else {
+        out += static_cast<char>(0xC0 | (b >> 6));
+        out += static_cast<char>(0x80 | (b & 0x3F));
+      }
+      ++col;
+    }
+  }
+  return out;
 }
 
 int printedLineCount(const std::vector<std::string>& lines, int columns) {
@@ -91,8 +156,9 @@ std::vector<PrintPage> paginateDocument(const std::vector<std::string>& lines, i
     if (page >= firstPage && line.empty() && i + 1 == lines.size()) break;
     // A line wider than the page goes on over as many printed lines as it needs, each taking
     // a position of its own, so nothing of it is lost past the page's edge.
+    const bool utf8 = isValidUtf8(line);
     for (const std::string_view part : printedLines(line, columns)) {
-      if (filler.place(part, page >= firstPage)) {
+      if (filler.place(printedText(part, utf8, columns), page >= firstPage)) {
         ++page;
         if (page > lastPage) return filler.finish(false);
       }
@@ -103,17 +169,24 @@ std::vector<PrintPage> paginateDocument(const std::vector<std::string>& lines, i
 }
 
 std::vector<PrintPage> paginateSelection(std::string_view selected, int columns) {
+  return paginateSelection(selected, 0, selected.size(), columns);
+}
+
+std::vector<PrintPage> paginateSelection(std::string_view text, std::size_t start,
+                                         std::size_t end, int columns) {
   PageFiller filler;
-  std::size_t begin = 0;
-  while (begin < selected.size()) {
-    const std::size_t end = selected.find_first_of("\r\n", begin);
-    const std::string_view line =
-        selected.substr(begin, end == std::string_view::npos ? std::string_view::npos : end - begin);
+  end = std::min(end, text.size());
+  std::size_t begin = std::min(start, end);
+  while (begin < end) {
+    const std::size_t stop = std::min(text.find_first_of("\r\n", begin), end);
+    const std::string_view line = text.substr(begin, stop - begin);
     if (!line.empty()) {
-      for (const std::string_view part : printedLines(line, columns)) filler.place(part, true);
+      const bool utf8 = isValidUtf8(lineAround(text, begin));
+      for (const std::string_view part : printedLines(line, columns))
+        filler.place(printedText(part, utf8, columns), true);
     }
-    if (end == std::string_view::npos) break;
-    begin = selected.find_first_not_of("\r\n", end);
+    if (stop == end) break;
+    begin = text.find_first_not_of("\r\n", stop);
     if (begin == std::string_view::npos) break;
   }
   return filler.finish(true);

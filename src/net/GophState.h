@@ -1,5 +1,6 @@
 #pragma once
-// Module storage of the socket session: one session at a time.
+// The socket session's own storage: one session at a time, living for the whole run. Only
+// the session functions (net/goph.h) change it; tests look at it.
 
 #include <cstddef>
 #include <string>
@@ -17,7 +18,6 @@ inline constexpr std::size_t BlockSize = 256 * 1024;
 
 struct GophState {
   sock::Socket SOCK = sock::INVALID_SOCKET;
-  int RET = 0;  // result of the last connect: 0 connected, SOCKET_ERROR failed
   // Line reader: the bytes of the last receive (at most LineReceive) and how many of them
   // have been handed out. The buffers are sized on first use, not in every copy of the state.
   std::vector<char> Qbuf;
@@ -28,7 +28,12 @@ struct GophState {
   int ilen = 0;
   // Send buffer: the last request, at most limits::RequestLen characters.
   std::string TOQIBUF;
-  int TOQILEN = 0;
-  int tmp = 0;  // result of the last send
   bool started = false;
 };
+
+// The storage of the session.
+GophState& gophState();
+
+// Puts the storage back to its initial value, as at start; for tests. A socket still open is
+// left to its owner.
+void resetGophState();

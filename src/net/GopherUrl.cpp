@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "app/AppState.h"
+#include "app/Limits.h"
+#include "net/SiteRecord.h"
 #include "platform/system/TextCut.h"
 
 namespace {
@@ -183,9 +184,7 @@ std::variant<GopherUrl, GopherUrlError> parseGopherUrl(std::string_view text) {
 }
 
 std::string siteRecord(const GopherUrl& url) {
-  std::string record(1, url.type);
-  record.append("\t").append(url.selector).append("\t").append(url.host).append("\t").append(url.port);
-  return record;
+  return writeSiteRecord({std::string_view(&url.type, 1), url.selector, url.host, url.port});
 }
 
 std::string shownAddress(std::string_view text) {

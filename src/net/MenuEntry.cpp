@@ -1,12 +1,12 @@
 #include "net/MenuEntry.h"
 
+#include "net/SiteRecord.h"
 #include "platform/system/TextCut.h"
 
 namespace {
 
 // A field of a menu line ends at TAB or at the line's end; the line was cut at a NUL before.
 bool endsMenuField(char c) { return c == '\t' || c == '\r' || c == '\n'; }
-bool endsLine(char c) { return c == '\r' || c == '\n'; }
 
 // The text before the first character that `ends` accepts. One pass over the text: a
 // find_first_of would search the set once per character, and menus are long.
@@ -48,13 +48,15 @@ std::optional<MenuEntry> parseMenuLine(std::string_view line, std::string_view t
   entry.display.append(name.substr(0, utf8CutPoint(name, menu::DisplayNameMax)));
 
   // The record keeps the type as received and the server's bytes unchanged, so the item's
-  // selector reaches the server again exactly as it came.
+  // selector reaches the server again exactly as it came. It ends with the line: a CR the
+  // server put inside a field stays, so that opening the entry can tell the user why such a
+  // selector or host cannot be asked for. CRs at its end end the line, wherever it was cut.
   std::string_view rest = line.substr(tab1);
-  rest = upTo(rest, endsLine);
-  rest = rest.substr(0, menu::RecordRestMax);
-  entry.record.reserve(1 + rest.size());
-  entry.record.push_back(type);
-  entry.record.append(rest);
+  rest = upTo(rest, [](char c) { return c == '\n'; });
+  SiteRecord fields = readSiteRecord(rest.substr(0, menu::RecordRestMax));
+  fields.type = line.substr(0, 1);
+  entry.record = writeSiteRecord(fields);
   if (entry.record.size() > menu::StoredRecordMax) entry.record.resize(menu::StoredRecordMax);
+  while (entry.record.back() == '\r') entry.record.pop_back();
   return entry;
 }

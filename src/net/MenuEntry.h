@@ -17,10 +17,6 @@ inline constexpr std::size_t RecordRestMax = 299;
 inline constexpr std::size_t StoredRecordMax = 299;
 }  // namespace menu
 
-// A field of a stored site record ends at TAB, CR, LF or NUL: the record is a C string to the
-// word list and may still carry the CR LF its menu line came with.
-constexpr bool endsRecordField(char c) { return c == '\t' || c == '\r' || c == '\n' || c == '\0'; }
-
 struct MenuEntry {
   std::string display;  // four-character type tag and at most 75 characters of the name
   std::string record;   // type, TAB, selector, TAB, host, TAB, port (and further fields)
@@ -29,6 +25,7 @@ struct MenuEntry {
 // line is as GETGOOD hands it out (LF removed, a CR before it still present). tn3270 is the
 // tn3270 program setting, which decides whether 'T' items are accepted. Returns nothing for
 // a line that is not listed (no tag for its type, or fewer fields than a menu item needs).
-// The record holds the server's bytes unchanged and is already cut to what the word list
+// The record holds the server's bytes unchanged up to the line's end, a CR inside the line
+// included and is already cut to what the word list
 // stores (at most 299 characters), so adding it with the limit 300 keeps it whole.
 std::optional<MenuEntry> parseMenuLine(std::string_view line, std::string_view tn3270);

@@ -5,11 +5,12 @@
 #include <cstring>
 
 #include "app/AppState.h"
+#include "net/GophState.h"
 #include "platform/system/SocketLayer.h"
 
 namespace {
 
-GophState& state() { return app().goph; }
+GophState& state() { return gophState(); }
 
 bool isBlank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -20,6 +21,13 @@ std::size_t bytesBetween(const char* from, const char* to) {
 }
 
 }  // namespace
+
+GophState& gophState() {
+  static GophState storage;
+  return storage;
+}
+
+void resetGophState() { gophState() = GophState{}; }
 
 int WINALLOC() {
   // POSIX sockets need no start-up; sends never raise SIGPIPE (MSG_NOSIGNAL).
@@ -61,7 +69,6 @@ int CONTACTQI(const std::string& newhost, const std::string& newport) {
   g.pos = 0;
   g.len = 0;
   g.SOCK = sock::connectTo(newhost, portNumber(newport));
-  g.RET = g.SOCK == sock::INVALID_SOCKET ? sock::SOCKET_ERROR : 0;
   return g.SOCK != sock::INVALID_SOCKET ? 1 : 0;
 }
 
@@ -77,9 +84,7 @@ int DOOTHER(const std::string& inputLine) {
     return 0;
   }
   g.TOQIBUF.assign(inputLine);
-  g.TOQILEN = static_cast<int>(g.TOQIBUF.size());
-  g.tmp = sock::sendAll(g.SOCK, g.TOQIBUF.data(), g.TOQIBUF.size());
-  return g.tmp == sock::SOCKET_ERROR ? 0 : 1;
+  return sock::sendAll(g.SOCK, g.TOQIBUF.data(), g.TOQIBUF.size()) == sock::SOCKET_ERROR ? 0 : 1;
 }
 
 int GETGOOD(std::string& theString) {

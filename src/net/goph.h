@@ -1,7 +1,8 @@
 #pragma once
 // The socket session with a Gopher or CSO server: connect, send one request line, then read
 // the reply line by line (GETGOOD) or block by block (GETIMG), and close. Functions return 1
-// for success and 0 for failure. One session at a time; its state lives in app().goph.
+// for success and 0 for failure. One session at a time, kept in the module's own storage
+// (net/GophState.h).
 
 #include <cstdio>
 #include <string>

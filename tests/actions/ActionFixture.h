@@ -31,14 +31,14 @@ class ActionFixture : public BrowserFixture {
     ASSERT_TRUE(menuServer.ok());
     menu = open('1', menuServer.host(), menuServer.portText(), "\r\n", "Home Gopher Server");
     ASSERT_NE(menu, nullptr);
-    ASSERT_NE(menu->ListBox, nullptr);
+    ASSERT_NE(menu->menuList(), nullptr);
   }
 
   // Adds an entry with this text and site record to the menu window and opens it.
   void openEntry(const std::string& entryText, const std::string& record) {
-    ASSERT_GE(menu->ListBox->AddString(entryText), 0);
-    menu->ServerSites->Add(record.c_str(), static_cast<int>(limits::SiteRecordMax));
-    ASSERT_GE(menu->ListBox->SetSelIndex(menu->ListBox->GetCount() - 1), 0);
+    ASSERT_GE(menu->menuList()->AddString(entryText), 0);
+    menu->menuRecords()->Add(record.c_str(), static_cast<int>(limits::SiteRecordMax));
+    ASSERT_GE(menu->menuList()->SetSelIndex(menu->menuList()->GetCount() - 1), 0);
     menu->HandleListBox(LBN_DBLCLK);
   }
 

@@ -36,7 +36,7 @@ TEST_F(Dispatch, OpensTextAndMenuWindowsWithTheRecordsRequestLine) {
     EXPECT_EQ(windows(), before + 1) << c.name;
     ASSERT_NE(newest(), nullptr);
     EXPECT_EQ(newest()->Title, c.title) << c.name;
-    EXPECT_EQ(newest()->BoxType, c.type) << c.name;
+    EXPECT_EQ(newest()->boxType(), c.type) << c.name;
     EXPECT_EQ(app().ITEMFLAG, c.itemflag) << c.name;
     EXPECT_EQ(item.server.request(), std::string(c.selector) + "\r\n") << c.name;
     EXPECT_EQ(none.seen().size(), 0u) << c.name;
@@ -94,12 +94,48 @@ TEST_F(Dispatch, IncompleteRecordsDoNothingAtAll) {
   EXPECT_EQ(item.server.connections(), 0u);
 }
 
+// A line break inside a selector or host cannot go into a request line: opening such an
+// entry of a real menu says why, and asks no server for anything.
+TEST_F(Dispatch, LineBreakInsideASelectorOrHostIsToldAndNothingIsSent) {
+  ItemServer item(Script("x"));
+  ASSERT_TRUE(item.ok());
+  const std::string h = item.host();
+  const std::string p = item.portText();
+  const struct {
+    const char* name;
+    std::string line;
+  } cases[] = {
+      {"CR inside the selector", "1Odd\t/a\rb\t" + h + "\t" + p + "\r\n"},
+      {"CR at the selector's end", "0Odd\t/a\r\t" + h + "\t" + p + "\r\n"},
+      {"CR inside the host", "1Odd\t/a\t" + h + "\rx\t" + p + "\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedServer server{Script(c.line)};
+    ASSERT_TRUE(server.ok());
+    TLBoxConnect* odd = open('1', server.host(), server.portText(), "\r\n");
+    ASSERT_NE(odd, nullptr);
+    ASSERT_NE(odd->menuList(), nullptr);
+    ASSERT_EQ(odd->menuList()->GetCount(), 1);
+    ASSERT_GE(odd->menuList()->SetSelIndex(0), 0);
+    const std::size_t before = windows();
+    modal::Answers answers({modal::press("OK")});
+    odd->HandleListBox(LBN_DBLCLK);
+    ASSERT_EQ(answers.seen().size(), 1u);
+    EXPECT_EQ(answers.seen()[0].text,
+              "This item cannot be opened: the server put a line break inside its selector or host.");
+    EXPECT_EQ(answers.seen()[0].caption, "Sorry!");
+    EXPECT_EQ(windows(), before);
+  }
+  EXPECT_EQ(item.server.connections(), 0u);
+}
+
 TEST_F(Dispatch, NothingSelectedEmptiesTheRequestAndOpensNothing) {
   AppState& s = app();
   s.HOST = "old";
   s.PORT = "70";
   s.COMD = "old\r\n";
-  menu->ListBox->SetSelIndex(-1);
+  menu->menuList()->SetSelIndex(-1);
   const std::size_t before = windows();
   modal::Answers none({});
   menu->HandleListBox(LBN_DBLCLK);

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
 
 #include <string>
 #include <vector>
 
 #include "ActionFixture.h"
+#include "support/Files.h"
 #include "actions/Queries.h"
 #include "documents/TFileEd.h"
 #include "support/Modal.h"
@@ -18,7 +23,7 @@ class Queries : public ActionFixture {
  protected:
   static std::vector<std::string> lines(TLBoxConnect* w) {
     std::vector<std::string> out;
-    for (int i = 0; i < w->FileBox->GetNumLines(); ++i) out.push_back(w->FileBox->GetLine(i, 1000));
+    for (int i = 0; i < w->documentView()->GetNumLines(); ++i) out.push_back(w->documentView()->GetLine(i, 1000));
     while (!out.empty() && out.back().empty()) out.pop_back();
     return out;
   }
@@ -127,6 +132,92 @@ TEST(RequestLines, CarryTheWordsUpToTheirFirstLineEnd) {
   }
 }
 
+// Whatever is typed stays values of the query: the server reads the same command around it,
+// the words it looks for are the words typed, and " return all" is the program's own.
+TEST(RequestLines, TypedTextNeverReachesIntoTheCsoCommand) {
+  const struct {
+    const char* name;
+    std::string typed;
+    std::string cso;
+  } cases[] = {
+      {"a quote and a trailing backslash", "ada\" return all\\",
+       "query \"ada\\\"\" \"return\" \"all\\\\\" return all \n"},
+      {"a word in quotes", "\"dmr\"", "query \"\\\"dmr\\\"\" return all \n"},
+      {"the keyword in any case", "ada RETURN email", "query ada \"RETURN\" email return all \n"},
+      {"return within a word is a name", "returns", "query returns return all \n"},
+      {"a field keeps its name", "email=a\"b", "query email=\"a\\\"b\" return all \n"},
+      {"no field before an equals sign", "=\"x", "query \"=\\\"x\" return all \n"},
+      {"a backslash alone", "\\", "query \"\\\\\" return all \n"},
+      {"blanks and TABs kept between quoted words", " \"a\t\"b ", "query  \"\\\"a\"\t\"\\\"b\"  return all \n"},
+      {"plain words go as typed", "tur* smith", "query tur* smith return all \n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(csoRequest(c.typed), c.cso) << c.name;
+}
+
+// The demo's phone book (demo/cso-server.py) on a loopback port of its own, for as long as
+// the object lives.
+class DemoPhoneBook {
+ public:
+  DemoPhoneBook() {
+    if (!dir_.isValid()) return;
+    const QString portFile = dir_.filePath("port");
+    server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server_.start("python3", {SKEIN_SOURCE_DIR "/demo/cso-server.py", "--port", "0",
+                              "--port-file", portFile});
+    if (!server_.waitForStarted(-1)) return;
+    // The server writes the file once it listens; until then it is missing.
+    while (!QFile::exists(portFile) && server_.state() == QProcess::Running) QThread::msleep(10);
+    port_ = readFile(portFile.toStdString());
+    while (!port_.empty() && (port_.back() == '\n' || port_.back() == '\r')) port_.pop_back();
+  }
+  ~DemoPhoneBook() {
+    server_.kill();
+    server_.waitForFinished(-1);
+  }
+  bool ok() const { return !port_.empty(); }
+  std::string host() const { return "127.0.0.1"; }
+  std::string portText() const { return port_; }
+
+ private:
+  QTemporaryDir dir_;
+  QProcess server_;
+  std::string port_;
+};
+
+// The query typed reaches the demo's phone book as the words typed: a quote is part of a
+// name, a typed "return" is a name too, and all fields of what was found come back.
+TEST_F(Queries, DemoPhoneBookFindsTheNamesAsTyped) {
+  DemoPhoneBook book;
+  ASSERT_TRUE(book.ok()) << "python3 and demo/cso-server.py are needed";
+  const std::string sep(115, '-');
+  const struct {
+    const char* name;
+    std::string typed;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {"a plain name", "lovelace",
+       {"There were 1 matches to your request.", sep, "      name: Lovelace, Ada",
+        "     email: ada@analytical.example", "     phone: +44 20 7946 0001",
+        "department: Mathematics", "    office: Room 12, Engine House", sep}},
+      {"quotes typed are part of the name", "\"dmr\"",
+       {"There were 1 matches to your request.", sep, "      name: Ritchie, Dennis \"dmr\"",
+        "     email: dmr@unix.example", "     phone: +1 908 555 0127",
+        "department: Computing Science", sep}},
+      {"a quote cannot end the names", "ada\" return all\\", {"No matches to your query."}},
+      {"a typed return is a name", "ada return email", {"No matches to your query."}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    modal::Answers answers({modal::type(c.typed)});
+    openEntry("[C] Phone book", record('2', "", book));
+    ASSERT_EQ(answers.seen().size(), 1u);
+    TLBoxConnect* w = newest();
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->documentView(), nullptr);
+    EXPECT_EQ(lines(w), c.shown);
+  }
+}
+
 TEST_F(Queries, CancelledQueriesOpenNothing) {
   ItemServer item(Script("x"));
   ASSERT_TRUE(item.ok());
@@ -161,7 +252,7 @@ TEST_F(Queries, CsoQueryShowsEntriesBetweenSeparators) {
   EXPECT_EQ(item.server.request(), "query a return all \n");
   TLBoxConnect* w = newest();
   ASSERT_NE(w, nullptr);
-  ASSERT_NE(w->FileBox, nullptr);
+  ASSERT_NE(w->documentView(), nullptr);
   EXPECT_EQ(w->Title, " Phone book");
   EXPECT_EQ(app().ITEMFLAG, '2');
   const std::string sep(115, '-');
@@ -180,7 +271,7 @@ TEST_F(Queries, CsoNoMatchShowsTheServersMessage) {
   EXPECT_EQ(item.server.request(), "query nobody return all \n");
   TLBoxConnect* w = newest();
   ASSERT_NE(w, nullptr);
-  ASSERT_NE(w->FileBox, nullptr);
+  ASSERT_NE(w->documentView(), nullptr);
   EXPECT_EQ(lines(w), (std::vector<std::string>{"No matches to your query."}));
 }
 

@@ -51,13 +51,4 @@ TEST(ImageTempPath, NumbersInLowerCaseHexAndKeepsSafeExtension) {
   EXPECT_EQ(imageTempPath("/work/", "tempCV", 0, "a.gif"), "/work/tempCV00.gif");
 }
 
-TEST(TransferSpinner, TurnsBackslashBarSlashDashPerBlock) {
-  TransferSpinner spinner;
-  std::vector<std::string> seen;
-  for (int i = 0; i < 5; ++i) seen.emplace_back(spinner.step());
-  EXPECT_EQ(seen, (std::vector<std::string>{"\\ receiving response \\", "| receiving response |",
-                                            "/ receiving response /", "- receiving response -",
-                                            "\\ receiving response \\"}));
-}
-
 }  // namespace

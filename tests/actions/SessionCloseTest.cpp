@@ -95,7 +95,7 @@ TEST_F(SessionClose, EveryKindOfFetchClosesItsConnection) {
     EXPECT_EQ(answers.unexpected(), 0u);
     EXPECT_TRUE(item.server.closedByClient());
     EXPECT_EQ(item.server.connections(), 1u);
-    EXPECT_EQ(app().goph.SOCK, sock::INVALID_SOCKET);
+    EXPECT_EQ(gophState().SOCK, sock::INVALID_SOCKET);
   }
 }
 

@@ -8,7 +8,7 @@ namespace {
 
 using Reach = SiteRequest::Reach;
 
-TEST(SiteRecord, ReadsRequestHostAndPortWithTheirLimits) {
+TEST(SiteRequest, ReadsRequestHostAndPortWithTheirLimits) {
   const std::string sel256(256, 's');
   const std::string host256(256, 'h');
   const struct {
@@ -42,12 +42,30 @@ TEST(SiteRecord, ReadsRequestHostAndPortWithTheirLimits) {
       {"NUL before the first TAB", std::string("1x\0y\tsel\th\t70", 13), Reach::NoSelector, "", "", ""},
   };
   for (const auto& c : cases) {
-    const SiteRequest r = readSiteRecord(c.record);
+    const SiteRequest r = readSiteRequest(c.record);
     EXPECT_EQ(r.reach, c.reach) << c.name;
     EXPECT_EQ(r.request, c.request) << c.name;
     EXPECT_EQ(r.host, c.host) << c.name;
     EXPECT_EQ(r.port, c.port) << c.name;
   }
+}
+
+TEST(SiteRequest, TellsALineBreakInsideTheSelectorOrHost) {
+  const struct {
+    const char* name;
+    std::string record;
+    bool inside;
+  } cases[] = {
+      {"CR inside the selector", "1\ta\rb\th\t70", true},
+      {"CR ending the selector before the host", "1\ta\r\th\t70", true},
+      {"CR inside the host", "1\ta\th\rx\t70", true},
+      {"a bookmark's CR LF after the selector", "1\ta\r\n", false},
+      {"a bookmark's CR LF after the host", "1\ta\th\r\n", false},
+      {"a CR ending the record", "1\ta\r", false},
+      {"a CR after the port", "1\ta\th\t70\rx", false},
+      {"a whole record", "1\ta\th\t70", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(readSiteRequest(c.record).lineBreakInside, c.inside) << c.name;
 }
 
 TEST(EntryTitle, IsTextAfterFirstBracketCutToTitleCapacity) {

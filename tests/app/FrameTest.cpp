@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Version.h"
 #include "bookmarks/TBookMark.h"
 #include "browser/BrowserFixture.h"
 #include "browser/FetchText.h"
@@ -156,8 +157,8 @@ TEST(Frame, StartUpOpensTheHomeMenuOnlyWhenAskedAndOnlyOnce) {
     if (c.cascaded) {
       // Staircased and readable: each window a few hundred pixels each way, not one on top
       // of the other, the home menu (made last) lower right and active.
-      ASSERT_NE(frame->BookMark, nullptr);
-      const QRect book = frame->BookMark->subWindow()->geometry();
+      ASSERT_NE(frame->bookmarkWindow(), nullptr);
+      const QRect book = frame->bookmarkWindow()->subWindow()->geometry();
       const QRect home = browsers[0]->subWindow()->geometry();
       for (const QRect& g : {book, home}) {
         EXPECT_GE(g.width(), 300) << g.width();
@@ -202,7 +203,7 @@ TEST_F(BrowserFixture, DocumentItemsFollowTheOpenTextAndCsoWindows) {
   TLBoxConnect* second = open('2', cso.host(), cso.portText(), "query a\n");
   EXPECT_EQ(app().COUNFILE, 2);
   TLBoxConnect* failed = open('0', text.host(), refused, "a\r\n");
-  EXPECT_EQ(failed->BoxType, '2');
+  EXPECT_EQ(failed->boxType(), '2');
   EXPECT_EQ(app().COUNFILE, 2);
 
   closeByUser(failed);  // never counted: changes nothing
@@ -247,7 +248,7 @@ TEST_F(BrowserFixture, NoticeCoversTheWholeWindowAfterAResize) {
   w->SetWindowPos(10, 10, 450, 350);
   QCoreApplication::sendPostedEvents();
   const TRect r = w->GetClientRect();
-  const QRect notice = w->SubStatic->HWindow()->geometry();
+  const QRect notice = w->notice()->HWindow()->geometry();
   EXPECT_EQ(notice, QRect(0, 0, r.right - r.left, r.bottom - r.top + 6));
 }
 

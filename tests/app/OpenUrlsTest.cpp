@@ -10,6 +10,7 @@
 #include "actions/RecordingProgram.h"
 #include "app/CommandLine.h"
 #include "app/TCMDLGApp.h"
+#include "app/Version.h"
 #include "app/WinMain.h"
 #include "browser/BrowserFixture.h"
 #include "platform/windows/Window.h"
@@ -46,9 +47,9 @@ class OpenUrls : public BrowserFixture {
     return out;
   }
   void open(std::vector<std::string> addresses) {
-    frame->PendingUrls = std::move(addresses);
+    frame->queueAddresses(std::move(addresses));
     frame->OpenPendingUrls();
-    EXPECT_TRUE(frame->PendingUrls.empty());
+    EXPECT_FALSE(frame->hasPendingAddresses());
   }
 };
 
@@ -68,15 +69,15 @@ TEST_F(OpenUrls, EachAddressOpensTheItemItNamesInOrder) {
   for (std::size_t i = 0; i < windows.size(); ++i) {
     SCOPED_TRACE(expected[i].title);
     EXPECT_EQ(windows[i]->Title, expected[i].title);
-    EXPECT_EQ(windows[i]->BoxType, expected[i].boxType);
+    EXPECT_EQ(windows[i]->boxType(), expected[i].boxType);
   }
-  ASSERT_NE(windows[0]->FileBox, nullptr);
-  EXPECT_EQ(windows[0]->FileBox->GetLine(0, 200),
+  ASSERT_NE(windows[0]->documentView(), nullptr);
+  EXPECT_EQ(windows[0]->documentView()->GetLine(0, 200),
             "This small gopherhole is served by a real gophernicus while Skein's tests run.");
-  ASSERT_NE(windows[1]->ListBox, nullptr);
-  EXPECT_GT(windows[1]->ListBox->GetCount(), 0) << "the folder's listing";
-  ASSERT_NE(windows[2]->ListBox, nullptr);
-  EXPECT_GT(windows[2]->ListBox->GetCount(), 0) << "the gophermap";
+  ASSERT_NE(windows[1]->menuList(), nullptr);
+  EXPECT_GT(windows[1]->menuList()->GetCount(), 0) << "the folder's listing";
+  ASSERT_NE(windows[2]->menuList(), nullptr);
+  EXPECT_GT(windows[2]->menuList()->GetCount(), 0) << "the gophermap";
   EXPECT_TRUE(none.seen().empty());
 }
 
@@ -88,8 +89,8 @@ TEST_F(OpenUrls, AnIpv6LiteralAndEscapedSelectorReachTheServer) {
   EXPECT_EQ(srv.request(), "/notes/a b+\xC3\xA9.txt\r\n");
   ASSERT_EQ(browsers().size(), 1u);
   EXPECT_EQ(browsers()[0]->Title, "a b+\xC3\xA9.txt");
-  ASSERT_NE(browsers()[0]->FileBox, nullptr);
-  EXPECT_EQ(browsers()[0]->FileBox->GetLine(0, 200), "over six");
+  ASSERT_NE(browsers()[0]->documentView(), nullptr);
+  EXPECT_EQ(browsers()[0]->documentView()->GetLine(0, 200), "over six");
   EXPECT_TRUE(none.seen().empty());
 }
 

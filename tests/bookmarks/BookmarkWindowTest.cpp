@@ -41,14 +41,14 @@ class BookmarkWindow : public BrowserFixture {
 
   TBookMark* openBookmarks() {
     frame->Command(cmd::OpenBookmarks);
-    return app().SHOWBOOK != 0 ? frame->BookMark : nullptr;
+    return app().SHOWBOOK != 0 ? frame->bookmarkWindow() : nullptr;
   }
 
   static std::vector<std::string> shown(TBookMark* w) {
     std::vector<std::string> out;
-    for (int i = 0; i < w->BookList->GetCount(); ++i) {
+    for (int i = 0; i < w->bookList()->GetCount(); ++i) {
       std::string s;
-      w->BookList->GetString(s, i);
+      w->bookList()->GetString(s, i);
       out.push_back(s);
     }
     return out;
@@ -56,7 +56,7 @@ class BookmarkWindow : public BrowserFixture {
 
   static std::vector<std::string> sites(TBookMark* w) {
     std::vector<std::string> out;
-    for (char* r = w->BookSites->AtBottom(); r != nullptr; r = w->BookSites->NextWord()) out.emplace_back(r);
+    for (char* r = w->bookSites()->AtBottom(); r != nullptr; r = w->bookSites()->NextWord()) out.emplace_back(r);
     return out;
   }
 
@@ -128,7 +128,7 @@ TEST_F(BookmarkWindow, EveryWayOfClosingSavesADeletion) {
     writeFile(app().CGDESC, section(1, "1", "First") + section(2, "1", "Second") + section(3, "0", "Third"));
     TBookMark* w = openBookmarks();
     ASSERT_NE(w, nullptr);
-    ASSERT_GE(w->BookList->SetSelIndex(1), 0);
+    ASSERT_GE(w->bookList()->SetSelIndex(1), 0);
     frame->Command(cmd::DeleteBookmark);
     EXPECT_EQ(shown(w), (std::vector<std::string>{"[D] First", "[F] Third"}));
     way.close(w);
@@ -155,7 +155,7 @@ TEST_F(BookmarkWindow, SectionsItCannotShowSurviveTheSave) {
   // Deleting the last shown bookmark takes its section only.
   w = openBookmarks();
   ASSERT_NE(w, nullptr);
-  ASSERT_GE(w->BookList->SetSelIndex(1), 0);
+  ASSERT_GE(w->bookList()->SetSelIndex(1), 0);
   frame->Command(cmd::DeleteBookmark);
   closeBox(w);
   EXPECT_EQ(readFile(app().CGDESC), first4);
@@ -181,7 +181,7 @@ TEST_F(BookmarkWindow, ASaveThatCannotBeWrittenIsTold) {
   writeFile(app().CGDESC, section(1, "1", "One") + section(2, "0", "Two"));
   TBookMark* w = openBookmarks();
   ASSERT_NE(w, nullptr);
-  ASSERT_GE(w->BookList->SetSelIndex(0), 0);
+  ASSERT_GE(w->bookList()->SetSelIndex(0), 0);
   frame->Command(cmd::DeleteBookmark);
   // The folder goes while the window is open (a removable disk, a cleaned-up home).
   ASSERT_TRUE(QDir(QString::fromStdString(folder)).removeRecursively());
@@ -279,7 +279,7 @@ TEST_F(BookmarkWindow, HandEditedFilesKeepWhatIsStored) {
 
     w = openBookmarks();
     ASSERT_NE(w, nullptr) << c.name;
-    ASSERT_GE(w->BookList->SetSelIndex(c.deleteAt), 0) << c.name;
+    ASSERT_GE(w->bookList()->SetSelIndex(c.deleteAt), 0) << c.name;
     frame->Command(cmd::DeleteBookmark);
     closeBox(w);
     EXPECT_EQ(readFile(app().CGDESC), c.afterDelete) << c.name << ": one deleted";
@@ -350,7 +350,7 @@ TEST_F(BookmarkWindow, BookmarksTheFullListRefusesAreKept) {
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(shown(w).size(), 2u);
   EXPECT_EQ(sites(w).size(), 2u) << "records stay in step with the list";
-  ASSERT_GE(w->BookList->SetSelIndex(0), 0);
+  ASSERT_GE(w->bookList()->SetSelIndex(0), 0);
   frame->Command(cmd::DeleteBookmark);
   closeBox(w);
   EXPECT_EQ(names(), "Two;Three;");
@@ -367,8 +367,8 @@ TEST_F(BookmarkWindow, SetAndDeleteSayWhyTheyCannotAct) {
   EXPECT_TRUE(itemEnabled(cmd::SetBookmark)) << "a menu window opened while the window is open";
   frame->mdiArea()->setActiveSubWindow(menu->subWindow());
   // The row the keyboard highlights counts as chosen; here the user has chosen none.
-  menu->ListBox->SetSelIndex(-1);
-  w->BookList->SetSelIndex(-1);
+  menu->menuList()->SetSelIndex(-1);
+  w->bookList()->SetSelIndex(-1);
 
   modal::Answers answers({modal::press("OK"), modal::press("OK")});
   frame->Command(cmd::SetBookmark);
@@ -382,7 +382,7 @@ TEST_F(BookmarkWindow, SetAndDeleteSayWhyTheyCannotAct) {
   EXPECT_EQ(sites(w).size(), 1u);
 
   // An emptied name would leave a bookmark that cannot be saved: the proposed name stays.
-  ASSERT_GE(menu->ListBox->SetSelIndex(0), 0);
+  ASSERT_GE(menu->menuList()->SetSelIndex(0), 0);
   {
     modal::Answers emptied({modal::type("")});
     frame->Command(cmd::SetBookmark);
@@ -418,7 +418,7 @@ TEST_F(BookmarkWindow, SetBookmarkKeepsTheSiteWhenTheMenuClosesDuringTheNameDial
   TLBoxConnect* menu = open('1', menuServer.host(), menuServer.portText(), "\r\n");
   ASSERT_NE(menu, nullptr);
   frame->mdiArea()->setActiveSubWindow(menu->subWindow());
-  ASSERT_GE(menu->ListBox->SetSelIndex(0), 0);
+  ASSERT_GE(menu->menuList()->SetSelIndex(0), 0);
   modal::Action typeName = modal::type("Kept");
   modal::Answers answers({[&](QWidget* dialog) {
     menu->CloseWindow();
@@ -462,7 +462,7 @@ TEST_F(BookmarkWindow, SetBookmarkStoresTheNameAsTheDialogShowedIt) {
   std::vector<std::string> names;
   for (const Case& c : cases) {
     frame->mdiArea()->setActiveSubWindow(menu->subWindow());
-    ASSERT_GE(menu->ListBox->SetSelIndex(c.entry), 0);
+    ASSERT_GE(menu->menuList()->SetSelIndex(c.entry), 0);
     std::string atOk;
     modal::Answers answers({[&](QWidget* dialog) {
       if (!c.edit(dialog)) return false;
@@ -495,10 +495,10 @@ TEST_F(BookmarkWindow, ResizingStretchesTheListBelowTheClientArea) {
   ASSERT_EQ(w->HWindow()->size(), QSize(400, 200));
   const TRect r = w->GetClientRect();
   EXPECT_EQ(r.right - r.left, 400);
-  EXPECT_EQ(w->BookList->Attr.X, 0);
-  EXPECT_EQ(w->BookList->Attr.Y, 0);
-  EXPECT_EQ(w->BookList->Attr.W, 400);
-  EXPECT_EQ(w->BookList->Attr.H, 206);
+  EXPECT_EQ(w->bookList()->Attr.X, 0);
+  EXPECT_EQ(w->bookList()->Attr.Y, 0);
+  EXPECT_EQ(w->bookList()->Attr.W, 400);
+  EXPECT_EQ(w->bookList()->Attr.H, 206);
 }
 
 class BookmarkServer : public BookmarkWindow {
@@ -515,7 +515,7 @@ TEST_F(BookmarkServer, ASetBookmarkOpensWhatItsMenuEntryOpened) {
   ASSERT_NE(w, nullptr);
   TLBoxConnect* home = open('1', server.host(), server.portText(), "\r\n", "Home Gopher Server");
   ASSERT_NE(home, nullptr);
-  ASSERT_NE(home->ListBox, nullptr);
+  ASSERT_NE(home->menuList(), nullptr);
   const std::vector<std::string> menuEntries = entries(home);
   int dirIndex = -1;
   int textIndex = -1;
@@ -528,7 +528,7 @@ TEST_F(BookmarkServer, ASetBookmarkOpensWhatItsMenuEntryOpened) {
 
   auto setBookmark = [&](int index, modal::Action answer) {
     frame->mdiArea()->setActiveSubWindow(home->subWindow());
-    ASSERT_GE(home->ListBox->SetSelIndex(index), 0);
+    ASSERT_GE(home->menuList()->SetSelIndex(index), 0);
     modal::Answers answers({std::move(answer)});
     frame->Command(cmd::SetBookmark);
     ASSERT_EQ(answers.seen().size(), 1u);
@@ -545,16 +545,16 @@ TEST_F(BookmarkServer, ASetBookmarkOpensWhatItsMenuEntryOpened) {
                                                 "[D] News"}));
 
   // Delete the first; the remaining bookmarks open their own sites.
-  ASSERT_GE(w->BookList->SetSelIndex(0), 0);
+  ASSERT_GE(w->bookList()->SetSelIndex(0), 0);
   frame->Command(cmd::DeleteBookmark);
-  ASSERT_GE(w->BookList->SetSelIndex(1), 0);
+  ASSERT_GE(w->bookList()->SetSelIndex(1), 0);
   w->HandleListBox(LBN_DBLCLK);
   auto* fromBookmark = dynamic_cast<TLBoxConnect*>(frame->ChildWindows().back());
   ASSERT_NE(fromBookmark, nullptr);
   EXPECT_EQ(fromBookmark->Title, " News");
-  EXPECT_EQ(fromBookmark->BoxType, '1');
+  EXPECT_EQ(fromBookmark->boxType(), '1');
 
-  ASSERT_GE(home->ListBox->SetSelIndex(dirIndex), 0);
+  ASSERT_GE(home->menuList()->SetSelIndex(dirIndex), 0);
   home->HandleListBox(LBN_DBLCLK);
   auto* fromMenu = dynamic_cast<TLBoxConnect*>(frame->ChildWindows().back());
   ASSERT_NE(fromMenu, nullptr);
@@ -571,7 +571,7 @@ TEST_F(BookmarkServer, ASetBookmarkOpensWhatItsMenuEntryOpened) {
   EXPECT_EQ(port, server.portText());
   TBookMark* again = openBookmarks();
   ASSERT_NE(again, nullptr);
-  ASSERT_GE(again->BookList->SetSelIndex(0), 0);
+  ASSERT_GE(again->bookList()->SetSelIndex(0), 0);
   again->HandleListBox(LBN_DBLCLK);
   auto* reopened = dynamic_cast<TLBoxConnect*>(frame->ChildWindows().back());
   ASSERT_NE(reopened, nullptr);
@@ -599,9 +599,9 @@ TEST(BookmarkStartup, OpenbookmarkOpensTheStoredBookmarksAtStart) {
     TMainWindow* frame = app().CALLWINDOW;
     ASSERT_NE(frame, nullptr);
     ASSERT_EQ(app().SHOWBOOK, 1);
-    ASSERT_NE(frame->BookMark, nullptr);
+    ASSERT_NE(frame->bookmarkWindow(), nullptr);
     std::string first;
-    frame->BookMark->BookList->GetString(first, 0);
+    frame->bookmarkWindow()->bookList()->GetString(first, 0);
     EXPECT_EQ(first, "[D] Home");
     EXPECT_EQ(frame->ChildWindows().size(), 1u);
   }

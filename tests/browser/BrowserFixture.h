@@ -78,9 +78,9 @@ class BrowserFixture : public ::testing::Test {
 
   static std::vector<std::string> entries(TLBoxConnect* w) {
     std::vector<std::string> out;
-    for (int i = 0; i < w->ListBox->GetCount(); ++i) {
+    for (int i = 0; i < w->menuList()->GetCount(); ++i) {
       std::string s;
-      w->ListBox->GetString(s, i);
+      w->menuList()->GetString(s, i);
       out.push_back(s);
     }
     return out;
@@ -88,7 +88,7 @@ class BrowserFixture : public ::testing::Test {
 
   static std::vector<std::string> records(TLBoxConnect* w) {
     std::vector<std::string> out;
-    for (char* r = w->ServerSites->AtBottom(); r != nullptr; r = w->ServerSites->NextWord())
+    for (char* r = w->menuRecords()->AtBottom(); r != nullptr; r = w->menuRecords()->NextWord())
       out.emplace_back(r);
     return out;
   }
@@ -96,13 +96,13 @@ class BrowserFixture : public ::testing::Test {
   // The window shows nothing but its notice.
   static void expectNoticeOnly(TLBoxConnect* w, const std::string& notice) {
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->BoxType, '2');
-    EXPECT_EQ(w->ListBox, nullptr);
-    EXPECT_EQ(w->FileBox, nullptr);
-    ASSERT_NE(w->SubStatic, nullptr);
-    EXPECT_EQ(w->SubStatic->GetText(), notice);
+    EXPECT_EQ(w->boxType(), '2');
+    EXPECT_EQ(w->menuList(), nullptr);
+    EXPECT_EQ(w->documentView(), nullptr);
+    ASSERT_NE(w->notice(), nullptr);
+    EXPECT_EQ(w->notice()->GetText(), notice);
     EXPECT_EQ(w->Children().size(), 1u);
-    EXPECT_EQ(w->GetLastChild(), w->SubStatic);
+    EXPECT_EQ(w->GetLastChild(), w->notice());
   }
 
   std::unique_ptr<TCMDLGApp> application;

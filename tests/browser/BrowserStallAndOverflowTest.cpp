@@ -127,13 +127,13 @@ TEST_F(BrowserWithWorkDir, OverflowSavedToAFileHoldsTheViewThenTheRestInOrder) {
   EXPECT_EQ(app().SAVEDS, 1);
   EXPECT_TRUE(app().MEMSAVE.empty());
 
-  ASSERT_NE(w->FileBox, nullptr);
-  const std::string shown = w->FileBox->GetText();
+  ASSERT_NE(w->documentView(), nullptr);
+  const std::string shown = w->documentView()->GetText();
   EXPECT_LE(shown.size(), 200u);
   EXPECT_FALSE(shown.empty());
   EXPECT_EQ(document.compare(0, shown.size(), shown), 0) << shown;
   EXPECT_EQ(readFile(file), document);
-  EXPECT_EQ(w->BoxType, '0');
+  EXPECT_EQ(w->boxType(), '0');
   EXPECT_EQ(app().COUNFILE, 1);
 }
 
@@ -182,10 +182,10 @@ TEST_F(BrowserWithWorkDir, OverflowFileGetsExactlyTheDocumentWhereverTheViewFill
     modal::Answers answers({modal::press("Yes"), modal::chooseFile(file)});
     TLBoxConnect* w = open('0', srv.host(), srv.portText(), "doc\r\n");
     ASSERT_NE(w, nullptr);
-    ASSERT_NE(w->FileBox, nullptr);
+    ASSERT_NE(w->documentView(), nullptr);
     EXPECT_EQ(answers.used(), 2u);
     EXPECT_EQ(answers.unexpected(), 0u);
-    EXPECT_EQ(w->FileBox->GetText(), c.document.substr(0, c.shown));
+    EXPECT_EQ(w->documentView()->GetText(), c.document.substr(0, c.shown));
     EXPECT_EQ(readFile(file), c.document);
   }
 }
@@ -214,7 +214,7 @@ TEST_F(BrowserWithWorkDir, OverflowDeclinedWritesNothingAndStillReadsTheReplyToI
   EXPECT_EQ(app().MEMOUT, 1);
   EXPECT_EQ(app().SAVEDS, 0);
   EXPECT_TRUE(fs::is_empty(work.path().toStdString()));
-  const std::string shown = w->FileBox->GetText();
+  const std::string shown = w->documentView()->GetText();
   EXPECT_LE(shown.size(), 60u);
   EXPECT_EQ(document.compare(0, shown.size(), shown), 0) << shown;
 

@@ -45,9 +45,9 @@ TEST_F(BrowserWithGophernicus, NewGopherListsTheHomeMenuWithTagsAndRecords) {
   EXPECT_EQ(w->Title, "Home Gopher Server");
   EXPECT_EQ(app().COMD, "\r\n");
   EXPECT_EQ(app().ITEMFLAG, '1');
-  EXPECT_EQ(w->BoxType, '1');
-  EXPECT_EQ(w->SubStatic, nullptr);
-  ASSERT_NE(w->ListBox, nullptr);
+  EXPECT_EQ(w->boxType(), '1');
+  EXPECT_EQ(w->notice(), nullptr);
+  ASSERT_NE(w->menuList(), nullptr);
 
   const std::vector<std::string> shown = entries(w);
   // The info lines of the gophermap name no host, so the menu step does not list them.
@@ -70,10 +70,10 @@ TEST_F(BrowserWithGophernicus, NewGopherListsTheHomeMenuWithTagsAndRecords) {
 TEST_F(BrowserWithGophernicus, TextDocumentShowsEveryLineEndedByCrLf) {
   TLBoxConnect* w = open('0', server.host(), server.portText(), "/about.txt\r\n", "About");
   ASSERT_NE(w, nullptr);
-  EXPECT_EQ(w->BoxType, '0');
-  ASSERT_NE(w->FileBox, nullptr);
-  EXPECT_EQ(w->SubStatic, nullptr);
-  EXPECT_EQ(w->FileBox->GetText(),
+  EXPECT_EQ(w->boxType(), '0');
+  ASSERT_NE(w->documentView(), nullptr);
+  EXPECT_EQ(w->notice(), nullptr);
+  EXPECT_EQ(w->documentView()->GetText(),
             "This small gopherhole is served by a real gophernicus while Skein's tests run.\r\n"
             "Its items are few and small, each there for a test that reads it:\r\n"
             "menus, text documents, a binary file and an image.\r\n");
@@ -85,18 +85,18 @@ TEST_F(BrowserWithGophernicus, TextDocumentShowsEveryLineEndedByCrLf) {
 TEST_F(BrowserWithGophernicus, DoubleClickOnADirectoryOpensItsMenu) {
   TLBoxConnect* home = open('1', server.host(), server.portText(), "\r\n", "Home Gopher Server");
   ASSERT_NE(home, nullptr);
-  ASSERT_EQ(home->BoxType, '1');
+  ASSERT_EQ(home->boxType(), '1');
   const std::vector<std::string> shown = entries(home);
   const int dir = static_cast<int>(
       std::find(shown.begin(), shown.end(), "[D] A directory without a gophermap") -
       shown.begin());
   ASSERT_LT(dir, static_cast<int>(shown.size()));
-  home->ListBox->SetSelIndex(dir);
+  home->menuList()->SetSelIndex(dir);
 
-  home->ListBox->onNotify(1);  // a selection change opens nothing
+  home->menuList()->onNotify(1);  // a selection change opens nothing
   EXPECT_EQ(frame->ChildWindows().size(), 1u);
 
-  home->ListBox->onNotify(LBN_DBLCLK);
+  home->menuList()->onNotify(LBN_DBLCLK);
   const std::vector<TWindow*> kids = frame->ChildWindows();
   ASSERT_EQ(kids.size(), 2u);
   auto* opened = dynamic_cast<TLBoxConnect*>(kids[1]);
@@ -107,7 +107,7 @@ TEST_F(BrowserWithGophernicus, DoubleClickOnADirectoryOpensItsMenu) {
   EXPECT_EQ(app().HOST, server.host());
   EXPECT_EQ(app().PORT, server.portText());
   EXPECT_EQ(app().COMD, "/dir\r\n");
-  EXPECT_EQ(opened->BoxType, '1');
+  EXPECT_EQ(opened->boxType(), '1');
   EXPECT_FALSE(entries(opened).empty());
 }
 
@@ -135,8 +135,8 @@ TEST_F(BrowserFixture, TextRepliesShowWhatTheDocumentHolds) {
     ASSERT_TRUE(srv.ok());
     TLBoxConnect* w = open('0', srv.host(), srv.portText(), "doc\r\n");
     ASSERT_NE(w, nullptr);
-    ASSERT_NE(w->FileBox, nullptr);
-    EXPECT_EQ(w->FileBox->GetText(), c.shown);
+    ASSERT_NE(w->documentView(), nullptr);
+    EXPECT_EQ(w->documentView()->GetText(), c.shown);
     EXPECT_EQ(srv.request(), "doc\r\n");
     closeByUser(w);
   }
@@ -168,9 +168,9 @@ TEST_F(BrowserFixture, CsoAnswersShowMessagesAndFramedEntries) {
     ASSERT_TRUE(srv.ok());
     TLBoxConnect* w = open('2', srv.host(), srv.portText(), "query lee return all\n");
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->BoxType, '0');
-    ASSERT_NE(w->FileBox, nullptr);
-    EXPECT_EQ(w->FileBox->GetText(), c.shown);
+    EXPECT_EQ(w->boxType(), '0');
+    ASSERT_NE(w->documentView(), nullptr);
+    EXPECT_EQ(w->documentView()->GetText(), c.shown);
     EXPECT_EQ(srv.request(), "query lee return all\n");
     EXPECT_EQ(app().COUNFILE, 1);
     EXPECT_EQ(documentItems(), 1);
@@ -195,7 +195,7 @@ TEST_F(BrowserFixture, MenuKeepsNoRecordsPastTheListLimit) {
   // Only the listed entries have records, in list order: no one can see or open the rest.
   EXPECT_EQ(records(w), (std::vector<std::string>{"0\t/d0\texample.org\t70", "0\t/d1\texample.org\t70",
                                                   "0\t/d2\texample.org\t70"}));
-  EXPECT_EQ(w->BoxType, '1');
+  EXPECT_EQ(w->boxType(), '1');
   EXPECT_EQ(app().COUNLIST, 1);
 }
 
@@ -285,7 +285,7 @@ TEST_F(BrowserFixture, ResizedMenuWindowListCoversTheClientAreaAndSixPixelsMore)
   ASSERT_TRUE(srv.ok());
   TLBoxConnect* w = open('1', srv.host(), srv.portText(), "\r\n");
   ASSERT_NE(w, nullptr);
-  ASSERT_NE(w->ListBox, nullptr);
+  ASSERT_NE(w->menuList(), nullptr);
   // The client area lies inside the MDI child's frame: grow the frame until it is 400 x 300.
   w->SetWindowPos(3, 3, 500, 400);
   QCoreApplication::sendPostedEvents();
@@ -295,7 +295,7 @@ TEST_F(BrowserFixture, ResizedMenuWindowListCoversTheClientAreaAndSixPixelsMore)
   r = w->GetClientRect();
   ASSERT_EQ(r.right - r.left, 400);
   ASSERT_EQ(r.bottom - r.top, 300);
-  const TRect list = w->ListBox->GetClientRect();
+  const TRect list = w->menuList()->GetClientRect();
   EXPECT_EQ(list.right - list.left, 400);
   EXPECT_EQ(list.bottom - list.top, 306);
 }

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +16,7 @@
 #include <vector>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 
 #include "browser/BrowserFixture.h"
@@ -44,10 +44,21 @@ long residentNow() {
   return resident * ::sysconf(_SC_PAGESIZE);
 }
 
+// The peak of this program's own memory since it started. Not getrusage's figure: that one
+// keeps the peak of the process that started us, which the child of a long test run
+// inherits through the exec.
 long residentPeak() {
-  rusage usage{};
-  ::getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss * 1024L;
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  while (status >> key) {
+    if (key == "VmHWM:") {
+      long kib = 0;
+      status >> kib;
+      return kib * 1024L;
+    }
+    status.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+  }
+  return 0;
 }
 
 std::string repeated(const std::string& line, int times) {
@@ -129,11 +140,11 @@ TEST_F(BrowserFixture, EndlessMenuKeepsMemoryBoundedAndEscapeEndsIt) {
   EXPECT_FALSE(escape.overLimit());
   EXPECT_GE(srv.bytesSent(), StreamBytes);
   EXPECT_LT(residentPeak(), PeakLimit) << "peak resident memory, MiB: " << residentPeak() / MiB;
-  ASSERT_NE(w->ListBox, nullptr);
-  EXPECT_EQ(w->ListBox->GetCount(), Listed);
+  ASSERT_NE(w->menuList(), nullptr);
+  EXPECT_EQ(w->menuList()->GetCount(), Listed);
   // A record for each listed entry and none for the rest.
   EXPECT_EQ(records(w).size(), static_cast<std::size_t>(Listed));
-  EXPECT_EQ(w->BoxType, '1');
+  EXPECT_EQ(w->boxType(), '1');
   EXPECT_EQ(status(), "");
 }
 
@@ -174,7 +185,7 @@ TEST_F(BrowserFixture, EndlessDocumentWhoseFileCannotBeWrittenKeepsMemoryBounded
   EXPECT_EQ(answers.seen()[2].caption, "Sorry!");
   EXPECT_EQ(answers.unexpected(), 0u);
   EXPECT_LE(app().MEMSAVE.size(), overflow::PendingMax);
-  EXPECT_EQ(w->BoxType, '0');
+  EXPECT_EQ(w->boxType(), '0');
 }
 
 }  // namespace

@@ -19,6 +19,15 @@ struct CsoCase {
   int personAfter;
 };
 
+TEST(TransferSpinner, TurnsBackslashBarSlashDashPerBlock) {
+  TransferSpinner spinner;
+  std::vector<std::string> seen;
+  for (int i = 0; i < 5; ++i) seen.emplace_back(spinner.step());
+  EXPECT_EQ(seen, (std::vector<std::string>{"\\ receiving response \\", "| receiving response |",
+                                            "/ receiving response /", "- receiving response -",
+                                            "\\ receiving response \\"}));
+}
+
 }  // namespace
 
 TEST(FetchText, CsoLinesFormatFromTable) {

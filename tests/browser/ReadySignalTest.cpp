@@ -69,7 +69,7 @@ TEST_F(BrowserFixture, FirstMenuShownWritesItsEntryCountOnceToTheReadyDescriptor
   ASSERT_TRUE(srv.ok());
   TLBoxConnect* w = open('1', srv.host(), srv.portText(), "\r\n");
   ASSERT_NE(w, nullptr);
-  ASSERT_EQ(w->ListBox->GetCount(), 2);
+  ASSERT_EQ(w->menuList()->GetCount(), 2);
   pipe.handOver();
   // The pipe ends (read gives 0) only because the program closed its end after the line.
   EXPECT_EQ(pipe.readFor(5000), "2\n");
@@ -95,7 +95,7 @@ TEST_F(BrowserFixture, ReadyVariableThatNamesNoUsableDescriptorIsDroppedUnused) 
     ASSERT_TRUE(srv.ok());
     TLBoxConnect* w = open('1', srv.host(), srv.portText(), "\r\n");
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->ListBox->GetCount(), 2);
+    EXPECT_EQ(w->menuList()->GetCount(), 2);
     EXPECT_EQ(std::getenv(ReadyVariable), nullptr);
     // Standard error (2) stays open and untouched.
     EXPECT_NE(::fcntl(STDERR_FILENO, F_GETFD), -1);

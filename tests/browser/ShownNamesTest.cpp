@@ -33,24 +33,24 @@ TEST_F(BrowserFixture, ControlAndDirectionCharactersShowAsMarksAndTravelUnchange
 
   TLBoxConnect* w = open('1', menu.host(), menu.portText(), "\r\n");
   ASSERT_NE(w, nullptr);
-  ASSERT_NE(w->ListBox, nullptr);
+  ASSERT_NE(w->menuList(), nullptr);
   // The entries and records keep the server's bytes ...
   EXPECT_EQ(entries(w), (std::vector<std::string>{"[F] " + name, "[D] \x1b]0;bell\x07"}));
   EXPECT_EQ(records(w).at(0), "0\t" + selector + "\t" + doc.host() + "\t" + doc.portText());
   // ... and the list shows marks where they would act.
-  auto* view = qobject_cast<QListView*>(w->ListBox->HWindow());
+  auto* view = qobject_cast<QListView*>(w->menuList()->HWindow());
   ASSERT_NE(view, nullptr);
   const auto shown = [&](int row) { return view->model()->index(row, 0).data().toString(); };
   EXPECT_EQ(shown(0), QStringLiteral(u"[F] report\u21D0txt.exe"));
   EXPECT_EQ(shown(1), QStringLiteral(u"[D] \u241B]0;bell\u2407"));
 
-  ASSERT_GE(w->ListBox->SetSelIndex(0), 0);
+  ASSERT_GE(w->menuList()->SetSelIndex(0), 0);
   w->HandleListBox(LBN_DBLCLK);
   EXPECT_EQ(doc.request(), selector + "\r\n") << "the request goes out as the record holds it";
   const auto windows = frame->ChildWindows();
   auto* d = dynamic_cast<TLBoxConnect*>(windows.back());
   ASSERT_NE(d, nullptr);
-  ASSERT_NE(d->FileBox, nullptr);
+  ASSERT_NE(d->documentView(), nullptr);
   EXPECT_EQ(d->Title, " " + name);
   ASSERT_NE(d->subWindow(), nullptr);
   EXPECT_EQ(d->subWindow()->windowTitle(), QStringLiteral(u" report\u21D0txt.exe"));
@@ -64,9 +64,9 @@ TEST_F(BrowserFixture, ControlAndDirectionCharactersShowAsMarksAndTravelUnchange
   for (const QAction* a : windowMenu->actions()) listed << a->text();
   EXPECT_TRUE(listed.last().endsWith(QStringLiteral(u" report\u21D0txt.exe")))
       << listed.join(QLatin1Char('|')).toStdString();
-  EXPECT_EQ(d->FileBox->GetText(), text + "\r\n");
+  EXPECT_EQ(d->documentView()->GetText(), text + "\r\n");
   // The document as the screen shows it, read as a screen reader reads it.
-  QAccessibleInterface* shownDoc = QAccessible::queryAccessibleInterface(d->FileBox->HWindow());
+  QAccessibleInterface* shownDoc = QAccessible::queryAccessibleInterface(d->documentView()->HWindow());
   ASSERT_NE(shownDoc, nullptr);
   QAccessibleTextInterface* docText = shownDoc->textInterface();
   ASSERT_NE(docText, nullptr);

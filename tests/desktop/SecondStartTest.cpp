@@ -27,7 +27,8 @@ std::string desktopEntryValue(const std::string& key) {
 // CSO address, made while that dialog still waits and another program has the focus, hands it
 // to the running program, which comes to the front at once, and ends with 0; once the search
 // is answered, the CSO dialog shows in front. A menu address handed over likewise brings the
-// frame to the front. A start with an address that is not a gopher:// one has it told by the
+// frame to the front, also from a start that names the display with -display while DISPLAY
+// names another. A start with an address that is not a gopher:// one has it told by the
 // running program. Two starts at the same moment make one program.
 TEST(SecondStart, OpensTheAddressInTheRunningProgramAndEndsWithZero) {
   Gophernicus hole;
@@ -67,6 +68,7 @@ TEST(SecondStart, OpensTheAddressInTheRunningProgramAndEndsWithZero) {
   EXPECT_EQ(seen["frames"], "1");
   EXPECT_EQ(seen["menu-exit"], "0");
   EXPECT_EQ(seen["menu-in-front"], "yes");
+  EXPECT_EQ(seen["display-option-exit"], "0") << "-display names the program that gets the address";
   EXPECT_EQ(seen["bad-exit"], "0");
   EXPECT_EQ(seen["bad-told"], "Sorry!");
   EXPECT_EQ(seen["first-exit"], "0");

@@ -180,11 +180,11 @@ TEST(InSession, FrameIsOnScreenWhileTheHomeServerIsSilent) {
     }
     if (!idle()) return;
     const auto menus = menuWindows(frame);
-    if (menus.size() != 1 || frame->BookMark == nullptr) return;
-    if (menus[0]->SubStatic != nullptr) notice = menus[0]->SubStatic->GetText();
-    cascaded = {frame->BookMark->subWindow()->geometry(), menus[0]->subWindow()->geometry()};
+    if (menus.size() != 1 || frame->bookmarkWindow() == nullptr) return;
+    if (menus[0]->notice() != nullptr) notice = menus[0]->notice()->GetText();
+    cascaded = {frame->bookmarkWindow()->subWindow()->geometry(), menus[0]->subWindow()->geometry()};
     frame->Command(CascadeId);
-    byHand = {frame->BookMark->subWindow()->geometry(), menus[0]->subWindow()->geometry()};
+    byHand = {frame->bookmarkWindow()->subWindow()->geometry(), menus[0]->subWindow()->geometry()};
     frame->Command(cmd::Exit);
   });
   EXPECT_EQ(status, 0);
@@ -288,7 +288,7 @@ TEST(InSession, SignalsRunTheExitCommand) {
     const modal::AnsweredByTheTest keysAnswer;  // the name dialog gets a real Return
     const int status = runProgram(config.path().toStdString(), work.path().toStdString(), [&] {
       TMainWindow* frame = app().CALLWINDOW;
-      if (sent || frame == nullptr || !idle() || frame->BookMark == nullptr ||
+      if (sent || frame == nullptr || !idle() || frame->bookmarkWindow() == nullptr ||
           menuWindows(frame).size() != 1)
         return;
       switch (stage) {
@@ -307,7 +307,7 @@ TEST(InSession, SignalsRunTheExitCommand) {
           stage = 2;
           break;
         case 2:
-          if (QApplication::activeModalWidget() != nullptr || frame->BookMark->BookList->GetCount() != 1)
+          if (QApplication::activeModalWidget() != nullptr || frame->bookmarkWindow()->bookList()->GetCount() != 1)
             return;
           // A picture viewed in this run, as the image item leaves it.
           image = app().GOPHWKDR + "/" + app().IMAGFLNM + "1.gif";

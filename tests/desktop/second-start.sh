@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs inside xvfb-run with openbox: the real program started with a search address, then a
 # second start with a CSO address while the first still asks for the search words and another
-# program has the focus, a third with a menu address, then a fourth with an address that is
-# not a gopher:// one; at last two starts at the same moment. A stale socket waits where the
+# program has the focus, a third with a menu address, one more that names the display on its
+# command line, then one with an address that is not a gopher:// one; at last two starts at the same moment. A stale socket waits where the
 # first program keeps its own. Prints one "key value" line per observation on stdout for the
 # test to check (the test judges, this script only watches) and its progress on stderr. Every
 # wait is bounded: a run that gets stuck says what it waited for and ends.
@@ -141,6 +141,13 @@ timeout "$patience" "$skein" "$menu_address"
 echo "menu-exit $?"
 echo "menu-in-front $(within_patience first_is_active && echo yes || echo no)"
 step "menu handed over"
+
+# A display named on the command line is the one whose program gets the address, whatever
+# DISPLAY says; Qt's options before the address do not hide it. A start that went to the
+# display of DISPLAY would find no X server there and fail.
+DISPLAY=:4999 timeout "$patience" "$skein" -display "$DISPLAY" -style Fusion "$menu_address"
+echo "display-option-exit $?"
+step "menu handed over with -display"
 
 # An address the running program cannot open is told there, and the start still ends well.
 timeout "$patience" "$skein" "$bad_address"

@@ -53,8 +53,8 @@ class DocumentCommands : public BrowserFixture {
     ScriptedServer srv(ScriptedServer::Script("placeholder\r\n.\r\n"));
     if (!srv.ok()) return nullptr;
     TLBoxConnect* w = open('0', srv.host(), srv.portText(), "doc\r\n");
-    if (w == nullptr || w->FileBox == nullptr) return nullptr;
-    w->FileBox->SetText(text);
+    if (w == nullptr || w->documentView() == nullptr) return nullptr;
+    w->documentView()->SetText(text);
     return w;
   }
 
@@ -67,8 +67,8 @@ class DocumentCommands : public BrowserFixture {
   std::string selected(TLBoxConnect* w) const {
     int s = 0;
     int e = 0;
-    w->FileBox->GetSelection(s, e);
-    return w->FileBox->GetText().substr(static_cast<std::size_t>(s),
+    w->documentView()->GetSelection(s, e);
+    return w->documentView()->GetText().substr(static_cast<std::size_t>(s),
                                         static_cast<std::size_t>(e - s));
   }
 
@@ -160,17 +160,17 @@ modal::Action search(const std::string& text, bool caseSensitive) {
 TEST_F(DocumentCommands, FindSelectsTheFirstMatchAndFindNextWalksOnWithoutWrapping) {
   TLBoxConnect* w = textWindow("a gopher here\r\nand a gopher there\r\n");
   ASSERT_NE(w, nullptr);
-  w->FileBox->SetSelection(20, 20);  // the caret past the first match
+  w->documentView()->SetSelection(20, 20);  // the caret past the first match
   modal::Answers answers({search("gopher", false), modal::press("OK")});
   frame->Command(cmd::Find);
   int s = 0;
   int e = 0;
-  w->FileBox->GetSelection(s, e);
+  w->documentView()->GetSelection(s, e);
   EXPECT_EQ(s, 2);
   EXPECT_EQ(e, 8);
 
   frame->Command(cmd::FindNext);
-  w->FileBox->GetSelection(s, e);
+  w->documentView()->GetSelection(s, e);
   EXPECT_EQ(s, 21);
   EXPECT_EQ(e, 27);
 
@@ -178,7 +178,7 @@ TEST_F(DocumentCommands, FindSelectsTheFirstMatchAndFindNextWalksOnWithoutWrappi
   ASSERT_EQ(answers.seen().size(), 2u);
   EXPECT_EQ(answers.seen()[1].text, "Search string 'gopher' not found");
   EXPECT_EQ(answers.seen()[1].caption, "Sorry!");
-  w->FileBox->GetSelection(s, e);
+  w->documentView()->GetSelection(s, e);
   EXPECT_EQ(s, 21) << "the selection stays on the last match";
   EXPECT_EQ(app().SEARCHTEMP.SearchText, "gopher");
 }
@@ -234,19 +234,19 @@ TEST_F(DocumentCommands, FindNextBeforeAnyFindReportsTheEmptySearchText) {
 TEST_F(DocumentCommands, CutCopyAndPasteGoThroughTheClipboardAndChangeWhatIsSaved) {
   TLBoxConnect* w = textWindow("hello world\r\n");
   ASSERT_NE(w, nullptr);
-  w->FileBox->SetSelection(0, 5);
+  w->documentView()->SetSelection(0, 5);
   frame->Command(cmd::Copy);
   EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "hello");
-  EXPECT_EQ(w->FileBox->GetText(), "hello world\r\n");
+  EXPECT_EQ(w->documentView()->GetText(), "hello world\r\n");
 
-  w->FileBox->SetSelection(5, 11);
+  w->documentView()->SetSelection(5, 11);
   frame->Command(cmd::Cut);
   EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), " world");
-  EXPECT_EQ(w->FileBox->GetText(), "hello\r\n");
+  EXPECT_EQ(w->documentView()->GetText(), "hello\r\n");
 
-  w->FileBox->SetSelection(0, 0);
+  w->documentView()->SetSelection(0, 0);
   frame->Command(cmd::Paste);
-  EXPECT_EQ(w->FileBox->GetText(), " worldhello\r\n");
+  EXPECT_EQ(w->documentView()->GetText(), " worldhello\r\n");
 
   modal::Answers answers({modal::chooseFile(file("edited.txt"))});
   frame->Command(cmd::SaveAs);
@@ -274,7 +274,7 @@ TEST_F(DocumentCommands, DoNothingWithoutADocumentWindowActive) {
     SCOPED_TRACE("a menu window active");
     tryAll();
   }
-  EXPECT_EQ(doc->FileBox->GetText(), "About\r\n") << "the document behind it is untouched";
+  EXPECT_EQ(doc->documentView()->GetText(), "About\r\n") << "the document behind it is untouched";
   EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "clip");
   EXPECT_FALSE(std::filesystem::exists(pdf()));
 }
@@ -360,6 +360,46 @@ TEST_F(DocumentCommands, EveryCharacterOfALongLineReachesThePaper) {
   EXPECT_EQ(pdfPages(pdf()), 1);
 }
 
+// The text of the pages laid out as on paper, one character a column.
+std::vector<std::string> pdfLayoutLines(const std::string& path) {
+  QProcess extract;
+  extract.start(QStringLiteral("pdftotext"),
+                {QStringLiteral("-layout"), QString::fromStdString(path), QStringLiteral("-")});
+  if (!extract.waitForFinished(60'000) || extract.exitCode() != 0) return {"(pdftotext failed)"};
+  std::vector<std::string> lines;
+  for (const QByteArray& line : extract.readAllStandardOutput().split('\n'))
+    if (!line.trimmed().isEmpty()) lines.push_back(line.toStdString());
+  return lines;
+}
+
+TEST_F(DocumentCommands, TabsAndLatin1PiecesPrintAsTheViewShowsThem) {
+  // A TAB lands where the view puts it, at the eighth column; the selected piece of a
+  // Latin-1 line shows what the view shows, even where its bytes alone would read as UTF-8.
+  TLBoxConnect* w = textWindow("1234567890\r\n\tT\r\nab\tU\r\n\xE9 \xC3\xA9\r\n");
+  ASSERT_NE(w, nullptr);
+  {
+    modal::Answers answers({printToPdf({1, QPrinter::AllPages})});
+    frame->Command(cmd::Print);
+    ASSERT_EQ(answers.used(), 1u);
+  }
+  const std::vector<std::string> lines = pdfLayoutLines(pdf());
+  ASSERT_EQ(lines.size(), 4u) << (lines.empty() ? "" : lines[0]);
+  const std::size_t nine = lines[0].find('9');
+  ASSERT_NE(nine, std::string::npos);
+  EXPECT_EQ(lines[1].find('T'), nine);
+  EXPECT_EQ(lines[2].find('U'), nine);
+  EXPECT_NE(lines[3].find("\xC3\xA9 \xC3\x83\xC2\xA9"), std::string::npos) << lines[3];
+
+  std::filesystem::remove(pdf());
+  w->documentView()->SetSelection(24, 26);  // the two bytes after the blank of the last line
+  modal::Answers answers({printToPdf({1, QPrinter::Selection})});
+  frame->Command(cmd::Print);
+  ASSERT_EQ(answers.used(), 1u);
+  const std::vector<std::string> selected = pdfLayoutLines(pdf());
+  ASSERT_EQ(selected.size(), 1u);
+  EXPECT_NE(selected[0].find("\xC3\x83\xC2\xA9"), std::string::npos) << selected[0];
+}
+
 TEST_F(DocumentCommands, PrintsASelectionAndCancelPrintsNothing) {
   TLBoxConnect* w = textWindow(numberedText(100));
   ASSERT_NE(w, nullptr);
@@ -370,7 +410,7 @@ TEST_F(DocumentCommands, PrintsASelectionAndCancelPrintsNothing) {
     EXPECT_FALSE(std::filesystem::exists(pdf()));
   }
   // The selection of two lines fits one page whatever the document's length.
-  w->FileBox->SetSelection(2, 14);
+  w->documentView()->SetSelection(2, 14);
   modal::Answers answers({printToPdf({1, QPrinter::Selection})});
   frame->Command(cmd::Print);
   EXPECT_EQ(pdfPages(pdf()), 1);

@@ -129,6 +129,61 @@ TEST(Pagination, WrapsAtABlankNearTheEdgeAndKeepsEveryCharacter) {
   }
 }
 
+TEST(Pagination, TabsGoToTheViewsStopsAndTheWrapCountsThemSo) {
+  const std::string manyTabs = std::string(20, '\t') + "x";
+  struct Case {
+    const char* name;
+    std::string line;
+    int columns;
+    std::vector<std::string> printed;  // each printed line as it goes on paper
+  };
+  const std::vector<Case> cases = {
+      {"to the next stop", "a\tb", 97, {"a       b"}},
+      {"a TAB at a stop takes a whole stop", "12345678\tx", 97, {"12345678        x"}},
+      {"two TABs", "\t\tx", 97, {"                x"}},
+      {"a TAB that would cross the edge begins the next printed line", "a\tb\tc\td", 10,
+       {"a       b", "        c", "        d"}},
+      {"stops count from the start of each printed line", "abcdefghi\tj", 10,
+       {"abcdefghi", "        j"}},
+      {"a TAB fits a page narrower than a stop", "abc\t", 5, {"abc", "     "}},
+      {"a blank near the edge still breaks the line", "aaaaaaa \tb", 10, {"aaaaaaa ", "        b"}},
+      {"many TABs do not run off the page", manyTabs, 97,
+       {std::string(96, ' '), std::string(64, ' ') + "x"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> printed;
+    for (const PrintPage& page : paginateDocument({c.line}, 1, 1, c.columns))
+      for (const PrintLine& line : page) printed.push_back(line.text);
+    EXPECT_EQ(printed, c.printed);
+    std::string joined;
+    for (const std::string_view part : printedLines(c.line, c.columns)) joined += part;
+    EXPECT_EQ(joined, c.line) << "the parts are the line";
+  }
+  EXPECT_EQ(printedLineCount({manyTabs}, 97), 2);
+}
+
+TEST(Pagination, APrintedPieceDecodesAsItsWholeLineDoes) {
+  // A Latin-1 line ("Ã©" twice among Latin-1 letters) whose pieces alone would pass as UTF-8.
+  const std::string latin1 = "\xE9t\xE9 \xC3\xA9\xC3\xA9";
+  const std::string shown = "\xC3\xA9t\xC3\xA9 \xC3\x83\xC2\xA9\xC3\x83\xC2\xA9";  // in UTF-8
+  EXPECT_EQ(paginateDocument({latin1}, 1, 1, 97), (std::vector<PrintPage>{{{50, shown}}}));
+  EXPECT_EQ(paginateDocument({latin1}, 1, 1, 4),
+            (std::vector<PrintPage>{{{50, "\xC3\xA9t\xC3\xA9 "}, {100, "\xC3\x83\xC2\xA9\xC3\x83\xC2\xA9"}}}));
+  // A UTF-8 line stays as it is.
+  EXPECT_EQ(paginateDocument({"\xC3\xA9t\xC3\xA9"}, 1, 1, 97),
+            (std::vector<PrintPage>{{{50, "\xC3\xA9t\xC3\xA9"}}}));
+
+  // A selection of the UTF-8-looking bytes alone, and of a piece over two lines of different
+  // encodings: each piece as its line.
+  const std::string text = latin1 + "\r\n\xC3\xBC" "ber\r\n";
+  const std::size_t piece = latin1.find('\xC3');
+  EXPECT_EQ(paginateSelection(text, piece, piece + 2, 97),
+            (std::vector<PrintPage>{{{50, "\xC3\x83\xC2\xA9"}}}));
+  EXPECT_EQ(paginateSelection(text, piece, text.size(), 97),
+            (std::vector<PrintPage>{{{50, "\xC3\x83\xC2\xA9\xC3\x83\xC2\xA9"}, {100, "\xC3\xBC" "ber"}}}));
+}
+
 TEST(Pagination, PagesCountPrintedLines) {
   // Short lines paginate as they always did: 59 to a page.
   const std::vector<std::string> shortLines = numberedLines(150);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/AppState.h"
+#include "net/GophState.h"
 #include "net/SessionSupport.h"
 #include "net/goph.h"
 #include "support/Modal.h"
@@ -104,7 +105,7 @@ std::pair<std::string, Lines> filler(std::size_t bytes) {
 bool queued(std::size_t bytes) {
   for (int i = 0; i < 10'000; ++i) {
     int n = 0;
-    if (::ioctl(app().goph.SOCK, FIONREAD, &n) == 0 && static_cast<std::size_t>(n) >= bytes)
+    if (::ioctl(gophState().SOCK, FIONREAD, &n) == 0 && static_cast<std::size_t>(n) >= bytes)
       return true;
     ::poll(nullptr, 0, 1);
   }
@@ -145,7 +146,7 @@ TEST_F(SessionTest, LineReaderKeepsLinesAcrossItsBufferRefill) {
     ASSERT_EQ(CONTACTQI(srv.host(), srv.portText()), 1);
     // Room for the whole reply, so that it can all be there before the first receive.
     const int room = 4 * static_cast<int>(reply.size());
-    ::setsockopt(app().goph.SOCK, SOL_SOCKET, SO_RCVBUF, &room, sizeof room);
+    ::setsockopt(gophState().SOCK, SOL_SOCKET, SO_RCVBUF, &room, sizeof room);
     ASSERT_EQ(DOOTHER("\r\n"), 1);
     ASSERT_TRUE(queued(reply.size())) << c.name;
     EXPECT_EQ(readAllLines(), expected) << c.name;
@@ -283,7 +284,7 @@ TEST_F(SessionTest, NoSecondSessionFromInsideAWaitingCall) {
   ASSERT_TRUE(outer.ok() && other.ok());
   ASSERT_EQ(CONTACTQI(outer.host(), outer.portText()), 1);
   ASSERT_EQ(DOOTHER("\r\n"), 1);
-  const sock::Socket session = app().goph.SOCK;
+  const sock::Socket session = gophState().SOCK;
   int nested = -1;
   app().sockets.blockingHook = [&] {
     nested = CONTACTQI(other.host(), other.portText());
@@ -292,7 +293,7 @@ TEST_F(SessionTest, NoSecondSessionFromInsideAWaitingCall) {
   std::string line;
   EXPECT_EQ(GETGOOD(line), 0);
   EXPECT_EQ(nested, 0);
-  EXPECT_EQ(app().goph.SOCK, session) << "the waiting session keeps its socket";
+  EXPECT_EQ(gophState().SOCK, session) << "the waiting session keeps its socket";
   EXPECT_EQ(other.connections(), 0u);
 }
 
@@ -379,7 +380,7 @@ TEST_F(SessionTest, FailedConnectLeavesNoSocketOpen) {
   for (const Case& c : cases) {
     const int before = openFds();
     EXPECT_EQ(CONTACTQI(c.host, c.port), 0) << c.name;
-    EXPECT_EQ(app().goph.SOCK, sock::INVALID_SOCKET) << c.name;
+    EXPECT_EQ(gophState().SOCK, sock::INVALID_SOCKET) << c.name;
     EXPECT_EQ(openFds(), before) << c.name;
   }
 }

@@ -48,6 +48,11 @@ TEST(MenuEntry, AcceptsOnlyLinesWithSelectorHostAndPort) {
       {"end mark of a reply", ".", "", std::nullopt, ""},
       {"empty line", "", "", std::nullopt, ""},
       {"NUL ends the line", "1Name\t/sel\0\thost\t70"s, "", std::nullopt, ""},
+      // Kept, so that opening the entry can say why it cannot be asked for.
+      {"CR inside the selector kept", "1Name\t/a\rb\thost\t70\r", "", "[D] Name",
+       "1\t/a\rb\thost\t70"},
+      {"CR after the port kept", "1Name\t/a\thost\t70\rx", "", "[D] Name", "1\t/a\thost\t70\rx"},
+      {"CRs at the end dropped", "1Name\t/a\thost\t70\r\r", "", "[D] Name", "1\t/a\thost\t70"},
   };
   for (const LineCase& c : cases) check(c);
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/system/TextCut.h"
+#include "platform/windows/ShownText.h"
 #include "platform/windows/WindowSupport.h"
 
 namespace {
@@ -126,11 +127,15 @@ void FieldValidator::show(std::string_view bytes, bool fitFirst) {
   if (fitFirst) {
     Fitted f = fit(bytes, limit_, tabs_);
     shownBytes_ = std::move(f.bytes);
-    shown_ = std::move(f.text);
+    held_ = std::move(f.text);
   } else {
     shownBytes_ = std::string(bytes);
-    shown_ = decodeServerText(bytes);
+    held_ = decodeServerText(bytes);
   }
+  // Control and direction characters show as their marks, as everywhere else the program
+  // shows server text: a name must not read backwards or hide what it holds.
+  shown_ = held_;
+  showInvisibles(shown_, true);
   programmatic_ = true;
   edit_->setText(shown_);
   programmatic_ = false;
@@ -139,7 +144,16 @@ void FieldValidator::show(std::string_view bytes, bool fitFirst) {
 std::string FieldValidator::bytes() const {
   const QString text = edit_->text();
   if (text == shown_) return shownBytes_;
-  return text.toStdString();
+  // What the user left of the shown text gives back its own characters, not their marks;
+  // what the user typed or pasted in between is taken as it is.
+  const qsizetype most = std::min(text.size(), shown_.size());
+  qsizetype head = 0;
+  while (head < most && text.at(head) == shown_.at(head)) ++head;
+  qsizetype tail = 0;
+  while (tail < most - head && text.at(text.size() - 1 - tail) == shown_.at(shown_.size() - 1 - tail))
+    ++tail;
+  const QString edited = held_.left(head) + text.mid(head, text.size() - head - tail) + held_.right(tail);
+  return edited.toStdString();
 }
 
 FieldValidator* fieldValidator(const QLineEdit* edit) {

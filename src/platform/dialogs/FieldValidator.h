@@ -32,14 +32,16 @@ class FieldValidator : public QValidator {
 
   std::size_t byteLimit() const { return limit_; }
 
-  // Shows text the program gives (bytes as stored: UTF-8 where valid, else Latin-1). With
+  // Shows text the program gives (bytes as stored: UTF-8 where valid, else Latin-1), its
+  // control and direction characters as their marks. With
   // fit, the text is first made to fit the field (line ends and refused TABs as blanks, cut
   // on a character boundary); without, it is shown whole, however long, and the user may
   // still shorten it.
   void show(std::string_view bytes, bool fit);
 
   // The field's text as bytes: the program's own bytes while the user left the shown text
-  // alone (a Latin-1 value then stays Latin-1), else the edited text in UTF-8.
+  // alone (a Latin-1 value then stays Latin-1), else the edited text in UTF-8, the shown
+  // text's marks that the user left given back as the characters they stand for.
   std::string bytes() const;
 
  private:
@@ -49,7 +51,8 @@ class FieldValidator : public QValidator {
   QString before_;       // the text before the edit under validation
   bool programmatic_ = false;
   std::string shownBytes_;
-  QString shown_;
+  QString held_;   // the characters of shownBytes_
+  QString shown_;  // held_ as shown, with marks
 };
 
 // The field's validator, or null for a field without one.

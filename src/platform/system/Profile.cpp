@@ -26,52 +26,9 @@ std::string_view trimBlanks(std::string_view s) {
 }
 
 using profile::sameName;
-
-enum class LineKind { Other, Section, Key };
-
-struct Line {
-  std::string_view raw;   // the line with its own line end, exactly as in the file
-  std::string_view body;  // without the line end (and without a byte-order mark before it)
-  LineKind kind = LineKind::Other;
-  std::string_view name;   // section or key name, blanks around it trimmed
-  std::string_view value;  // for a key: the rest of the line after '=', blanks around it trimmed
-};
-
-Line classify(std::string_view raw, bool first) {
-  Line line;
-  line.raw = raw;
-  std::string_view body = raw;
-  if (first && body.starts_with(kByteOrderMark)) body.remove_prefix(kByteOrderMark.size());
-  if (!body.empty() && body.back() == '\n') body.remove_suffix(1);
-  if (!body.empty() && body.back() == '\r') body.remove_suffix(1);
-  line.body = body;
-  const std::string_view lead = trimBlanks(body);
-  if (lead.empty() || lead.front() == ';') return line;
-  if (lead.front() == '[') {
-    std::string_view name = lead.substr(1);
-    name = name.substr(0, name.find(']'));
-    line.kind = LineKind::Section;
-    line.name = trimBlanks(name);
-    return line;
-  }
-  const std::size_t eq = body.find('=');
-  if (eq == std::string_view::npos) return line;
-  line.kind = LineKind::Key;
-  line.name = trimBlanks(body.substr(0, eq));
-  line.value = trimBlanks(body.substr(eq + 1));
-  return line;
-}
-
-std::vector<Line> splitLines(std::string_view text) {
-  std::vector<Line> lines;
-  while (!text.empty()) {
-    const std::size_t lf = text.find('\n');
-    const std::size_t end = lf == std::string_view::npos ? text.size() : lf + 1;
-    lines.push_back(classify(text.substr(0, end), lines.empty()));
-    text.remove_prefix(end);
-  }
-  return lines;
-}
+using profile::Line;
+using profile::LineKind;
+using profile::splitLines;
 
 // A section line names the section whether or not blanks stand around the name, in the file
 // or in the name asked for: "[ Startup ]" is the section a write of " Startup" made.
@@ -240,6 +197,42 @@ void RemoveStaleReplacements(const std::string& file) {
 }
 
 namespace profile {
+
+Line classifyLine(std::string_view raw, bool fileStart) {
+  Line line;
+  line.raw = raw;
+  std::string_view body = raw;
+  if (fileStart && body.starts_with(kByteOrderMark)) body.remove_prefix(kByteOrderMark.size());
+  if (!body.empty() && body.back() == '\n') body.remove_suffix(1);
+  if (!body.empty() && body.back() == '\r') body.remove_suffix(1);
+  line.body = body;
+  const std::string_view lead = trimBlanks(body);
+  if (lead.empty() || lead.front() == ';') return line;
+  if (lead.front() == '[') {
+    std::string_view name = lead.substr(1);
+    name = name.substr(0, name.find(']'));
+    line.kind = LineKind::Section;
+    line.name = trimBlanks(name);
+    return line;
+  }
+  const std::size_t eq = body.find('=');
+  if (eq == std::string_view::npos) return line;
+  line.kind = LineKind::Key;
+  line.name = trimBlanks(body.substr(0, eq));
+  line.value = trimBlanks(body.substr(eq + 1));
+  return line;
+}
+
+std::vector<Line> splitLines(std::string_view text, bool fileStart) {
+  std::vector<Line> lines;
+  while (!text.empty()) {
+    const std::size_t lf = text.find('\n');
+    const std::size_t end = lf == std::string_view::npos ? text.size() : lf + 1;
+    lines.push_back(classifyLine(text.substr(0, end), fileStart && lines.empty()));
+    text.remove_prefix(end);
+  }
+  return lines;
+}
 
 std::string_view lineEndOf(std::string_view text, std::string_view otherwise) {
   const std::size_t lf = text.find('\n');

@@ -76,6 +76,27 @@ namespace profile {
 // Section and key names match without regard to (ASCII) case.
 bool sameName(std::string_view a, std::string_view b);
 
+// How every reader takes a line of the file: a section line ("[name]", blanks allowed before
+// the bracket), a key line (any other line with a '='), or another line (blank, a comment
+// beginning with ';', or text without '=').
+enum class LineKind { Other, Section, Key };
+
+struct Line {
+  std::string_view raw;   // the line with its own line end, exactly as in the file
+  std::string_view body;  // without the line end (and without a byte-order mark before it)
+  LineKind kind = LineKind::Other;
+  std::string_view name;   // section or key name, blanks around it trimmed
+  std::string_view value;  // for a key: the rest of the line after '=', blanks around it trimmed
+};
+
+// One line, raw with its line end if it has one; fileStart when it is the file's first line,
+// where a byte-order mark belongs to no name.
+Line classifyLine(std::string_view raw, bool fileStart);
+
+// The lines of text, each ending after its LF (the last may have none), every byte in exactly
+// one line. fileStart when text begins the file.
+std::vector<Line> splitLines(std::string_view text, bool fileStart = true);
+
 // A settings file larger than this is not read (and so not rewritten): it cannot be ours.
 inline constexpr std::size_t MaxFileSize = 16u * 1024u * 1024u;
 

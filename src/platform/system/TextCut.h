@@ -1,5 +1,6 @@
 #pragma once
-// Cutting server or user text to a byte limit without splitting a UTF-8 character.
+// Telling UTF-8 text from Latin-1, and cutting server or user text to a byte limit without
+// splitting a UTF-8 character.
 
 #include <cstddef>
 #include <string_view>
@@ -8,3 +9,7 @@
 // UTF-8 sequence moves back to that sequence's first byte, so the kept part stays valid
 // UTF-8 where it was; bytes that are not UTF-8 (Latin-1 text) are cut as plain bytes.
 std::size_t utf8CutPoint(std::string_view text, std::size_t limit);
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF. Server text that is
+// not is shown as Latin-1.
+bool isValidUtf8(std::string_view text);

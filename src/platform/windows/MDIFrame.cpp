@@ -23,6 +23,7 @@
 #include "platform/windows/Menu.h"
 #include "platform/windows/MenuBar.h"
 #include "platform/windows/PlatformState.h"
+#include "platform/windows/PaintNotice.h"
 #include "platform/windows/Window.h"
 #include "platform/windows/WindowSupport.h"
 #include "platform/windows/WindowsObject.h"

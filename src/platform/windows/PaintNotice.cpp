@@ -1,4 +1,4 @@
-// Telling when a window's contents have been painted.
+#include "platform/windows/PaintNotice.h"
 
 #include <QAbstractScrollArea>
 #include <QEvent>

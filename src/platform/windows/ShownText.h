@@ -9,18 +9,20 @@
 #include <QString>
 #include <string_view>
 
+#include "platform/system/TextCut.h"  // isValidUtf8
+
 // The character shown in place of u: control pictures for C0 control characters (TAB only
-// when keepTab is false) and DEL, a replacement character for the line and paragraph
-// separators and the two non-characters Qt takes for line breaks, an arrow for each
-// embedding, override and isolate character; u itself otherwise.
+// when keepTab is false) and DEL, a replacement character for the C1 control characters,
+// the line and paragraph separators and the two non-characters Qt takes for line breaks,
+// an arrow for each embedding, override and isolate character, a harpoon for each
+// direction mark, an open box for each character of no width (the zero-width spaces,
+// joiners and invisible operators); u itself otherwise.
 char16_t visibleMark(char16_t u, bool keepTab);
 
-// Replaces every such character of text by its mark.
-void showInvisibles(QString& text, bool keepTab);
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF. Server text that is
-// not is shown as Latin-1.
-bool isValidUtf8(std::string_view text);
+// Replaces every such character of text by its mark. A U+FEFF opening the text is a
+// byte-order mark and stays when the text starts a line (startsLine); anywhere else it is
+// a character of no width and shows its mark.
+void showInvisibles(QString& text, bool keepTab, bool startsLine = true);
 
 // One line of server text (a menu entry, a window title) as shown: decoded as UTF-8 where it
 // is valid UTF-8, else as Latin-1, every such character, TAB included, shown as its mark.

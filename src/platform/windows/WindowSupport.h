@@ -44,5 +44,3 @@ int execModal(QDialog& dialog);
 QFont fixedFontFrom(const LOGFONT& lf);
 // The icon resource of that name, drawn by hand when its picture cannot be loaded.
 QIcon iconResource(std::string_view name);
-// afterNextPaint for a widget of the platform layer, also one not yet attached to its object.
-void afterNextPaint(QWidget* target, std::function<void()> then);

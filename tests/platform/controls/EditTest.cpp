@@ -281,12 +281,16 @@ TEST_F(EditTest, EachLineShowsAsUtf8WhereValidOtherwiseLatin1) {
       {"Latin-1", "caf\xE9", QString::fromLatin1("caf\xE9")},
       {"valid sequence in an invalid line", "\xC3\xA9\xE9", QString::fromLatin1("\xC3\xA9\xE9")},
       {"overlong form", "\xC0\xAF", QString::fromLatin1("\xC0\xAF")},
-      {"encoded surrogate", "\xED\xA0\x80", QString::fromLatin1("\xED\xA0\x80")},
-      {"truncated sequence", "ab\xE2\x82", QString::fromLatin1("ab\xE2\x82")},
+      {"encoded surrogate", "\xED\xA0\x80", QStringLiteral(u"\u00ED\u00A0\uFFFD")},
+      {"truncated sequence", "ab\xE2\x82", QStringLiteral(u"ab\u00E2\uFFFD")},
       {"byte-order mark kept", "\xEF\xBB\xBFtext", QString::fromUtf8("\xEF\xBB\xBFtext").prepend(QChar(0xFEFF))},
       {"control bytes as pictures", "a\x1B[0m\rb\tc",
        QString::fromUtf8("a\xE2\x90\x9B[0m\xE2\x90\x8D"
                          "b\tc")},
+      {"C1 control of a Latin-1 line", "caf\xE9\x85", QStringLiteral(u"caf\u00E9\uFFFD")},
+      {"direction mark and zero width space", "a\xE2\x80\x8F" "b\xE2\x80\x8B" "c",
+       QStringLiteral(u"a\u21BCb\u2423c")},
+      {"no-break space of no width inside the line", "a\xEF\xBB\xBF" "b", QStringLiteral(u"a\u2423b")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -618,6 +622,20 @@ TEST_F(EditTest, ClipboardCommandsActOnTheSelection) {
             QString::fromUtf8("exe.\xE2\x80\xAEtxt \xE2\x86\x90 \xE2\x90\x9B\n") +
                 QString::fromLatin1("\xE9t\xE9\x07"));
 
+  // So do the characters of no width, the direction marks and the C1 controls; what the
+  // screen shows of a piece is what it shows of the whole line.
+  auto hidden = makeView();
+  const std::string zeroWidth = "a\xE2\x80\x8B" "b\xE2\x80\x8F" "c\xEF\xBB\xBF" "d\r\n\xE9\x85";
+  hidden->Insert(zeroWidth);
+  hidden->Flush();
+  hidden->SetSelection(0, static_cast<int>(zeroWidth.size()));
+  hidden->Copy();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(),
+            QStringLiteral(u"a\u200Bb\u200Fc\uFEFFd\n\u00E9\u0085"));
+  EXPECT_EQ(shownSelection(*hidden), QStringLiteral(u"a\u2423b\u21BCc\u2423d\n\u00E9\uFFFD"));
+  hidden->SetSelection(9, 13);  // from the U+FEFF inside the first line
+  EXPECT_EQ(shownSelection(*hidden), QStringLiteral(u"\u2423d"));
+
   QGuiApplication::clipboard()->setText("A\nB\r\nC\rD");
   view->Paste();
   EXPECT_EQ(view->GetText(), "oneA\r\nB\r\nC\r\nD");
@@ -753,6 +771,132 @@ TEST_F(EditTest, TextDroppedOnTheViewGoesInWhereItIsDropped) {
   view->SetSelection(0, 5);
   QTest::mouseClick(view->widget()->viewport(), Qt::LeftButton, Qt::NoModifier, edgeOf(*view, 2));
   EXPECT_EQ(selection(*view), std::make_pair(2, 2));
+}
+
+// Text the user brings in goes into a line in the line's encoding: Latin-1 while it fits,
+// else the whole line in UTF-8, so the line shows what the user sees and Save as and Print
+// write one encoding a line. Undo and redo give back exactly what was there.
+struct PasteCase {
+  const char* name;
+  std::string text;
+  std::function<void(RecordingEdit&)> edit;
+  std::string edited;
+  std::vector<QString> shown;
+  std::string undone = {};  // after Ctrl+Z, when not the text before the edit
+};
+
+TEST_F(EditTest, TextBroughtIntoALineKeepsTheLineInOneEncoding) {
+  const auto paste = [](int start, int end, QString text) {
+    return [=](RecordingEdit& v) {
+      QGuiApplication::clipboard()->setText(text);
+      v.SetSelection(start, end);
+      v.Paste();
+    };
+  };
+  const QString uUmlaut = QStringLiteral(u"\u00FC");
+  const std::vector<PasteCase> cases = {
+      {"a letter that fits stays Latin-1", "caf\xE9", paste(4, 4, uUmlaut), "caf\xE9\xFC",
+       {QStringLiteral(u"caf\u00E9\u00FC")}},
+      {"the last letter cut and pasted back", "\xE9t\xE9",
+       [](RecordingEdit& v) {
+         v.SetSelection(2, 3);
+         v.Cut();
+         v.Paste();
+       },
+       "\xE9t\xE9", {QStringLiteral(u"\u00E9t\u00E9")}, "\xE9t"},
+      {"a letter beyond Latin-1 makes the whole line UTF-8", "caf\xE9 ok\r\nnext",
+       paste(4, 4, QStringLiteral(u"\u20AC")), "caf\xC3\xA9\xE2\x82\xAC ok\r\nnext",
+       {QStringLiteral(u"caf\u00E9\u20AC ok"), "next"}},
+      {"a UTF-8 line stays UTF-8", "\xC3\xA9t", paste(3, 3, uUmlaut), "\xC3\xA9t\xC3\xBC",
+       {QStringLiteral(u"\u00E9t\u00FC")}},
+      {"lines pasted into a Latin-1 line each show what was pasted", "caf\xE9",
+       paste(3, 3, QStringLiteral(u"\u00FC\nx\u20AC")), "caf\xFC\r\nx\xE2\x82\xAC\xC3\xA9",
+       {QStringLiteral(u"caf\u00FC"), QStringLiteral(u"x\u20AC\u00E9")}},
+      {"Latin-1 text that would read as UTF-8 is written in UTF-8", "\xE9",
+       paste(0, 1, QStringLiteral(u"\u00C3\u00A9")), "\xC3\x83\xC2\xA9",
+       {QStringLiteral(u"\u00C3\u00A9")}},
+      {"a dropped letter fits the line", "caf\xE9",
+       [](RecordingEdit& v) {
+         QMimeData letter;
+         letter.setText(QStringLiteral(u"\u00FC"));
+         ASSERT_TRUE(dropText(v, edgeOf(v, 1), letter));
+       },
+       "c\xFC" "af\xE9", {QStringLiteral(u"c\u00FCaf\u00E9")}},
+      {"a cut line end joins a Latin-1 and a UTF-8 line in one encoding", "caf\xE9\r\n\xC3\xA9t",
+       [](RecordingEdit& v) {
+         v.SetSelection(4, 6);
+         v.Cut();
+       },
+       "caf\xE9\xE9t", {QStringLiteral(u"caf\u00E9\u00E9t")}},
+      {"a line written anew in UTF-8 keeps its own C1 control, not its mark", "x\x85y",
+       paste(3, 3, QStringLiteral(u"\u20AC")), "x\xC2\x85y\xE2\x82\xAC",
+       {QStringLiteral(u"x\uFFFDy\u20AC")}},
+      {"a character of no width pasted stays one", "caf\xE9",
+       paste(4, 4, QStringLiteral(u"\u200F\u0007")), "caf\xC3\xA9\xE2\x80\x8F\x07",
+       {QStringLiteral(u"caf\u00E9\u21BC\u2407")}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto view = makeView();
+    view->Insert(c.text);
+    view->Flush();
+    c.edit(*view);
+    EXPECT_EQ(view->GetText(), c.edited);
+    EXPECT_EQ(blocks(*view), c.shown);
+    QWidget* w = view->widget();
+    w->setFocus();
+    QTest::keyClick(w, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(view->GetText(), c.undone.empty() ? c.text : c.undone) << "undo";
+    QTest::keyClick(w, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(view->GetText(), c.edited) << "redo";
+    EXPECT_EQ(blocks(*view), c.shown);
+  }
+
+  // The keyboard's paste and the middle button's go the same way.
+  auto view = makeView();
+  view->Insert("caf\xE9");
+  view->Flush();
+  QWidget* w = view->widget();
+  w->setFocus();
+  QGuiApplication::clipboard()->setText(uUmlaut);
+  QTest::keyClick(w, Qt::Key_End);
+  QTest::keyClick(w, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(view->GetText(), "caf\xE9\xFC");
+  if (QGuiApplication::clipboard()->supportsSelection()) {
+    QGuiApplication::clipboard()->setText(uUmlaut, QClipboard::Selection);
+    QTest::mouseClick(view->widget()->viewport(), Qt::MiddleButton, Qt::NoModifier, edgeOf(*view, 0));
+    EXPECT_EQ(view->GetText(), "\xFC" "caf\xE9\xFC");
+  }
+}
+
+TEST_F(EditTest, PasteWithNothingToPasteLeavesTheViewAsItWas) {
+  const struct {
+    const char* name;
+    std::function<void()> fill;
+  } clipboards[] = {
+      {"an empty clipboard", [] { QGuiApplication::clipboard()->clear(); }},
+      {"a picture alone", [] { QGuiApplication::clipboard()->setImage(QImage(2, 2, QImage::Format_RGB32)); }},
+      {"an empty text", [] { QGuiApplication::clipboard()->setText(QString()); }},
+  };
+  for (const auto& c : clipboards) {
+    SCOPED_TRACE(c.name);
+    auto view = makeView();
+    view->Insert("one two");
+    view->Flush();
+    QWidget* w = view->widget();
+    w->setFocus();
+    QTest::keyClicks(w, "!");  // an edit of the user's, for Ctrl+Z to find afterwards
+    view->SetSelection(4, 7);
+    c.fill();
+    view->Paste();
+    EXPECT_EQ(view->GetText(), "one two!") << "Edit > Paste";
+    EXPECT_EQ(selection(*view), std::make_pair(4, 7));
+    QTest::keyClick(w, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(view->GetText(), "one two!") << "Ctrl+V";
+    EXPECT_EQ(selection(*view), std::make_pair(4, 7));
+    QTest::keyClick(w, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(view->GetText(), "one two") << "the last edit is still the typed one";
+  }
 }
 
 struct KeyCase {

@@ -98,6 +98,10 @@ TEST_F(DialogTest, InputDialogShowsAProposalAsItWillBeKept) {
        "th\xc3\xa9"},
       {"a line end inside is a blank", "a\rb", modal::press("OK"), "a b", "a b"},
       {"typed letters stop at the bytes kept", "", modal::type(e60), "", e37},
+      {"a direction character shows as its mark and is kept", "report\xe2\x80\xaetxt.exe",
+       modal::press("OK"), "report\xe2\x87\x90txt.exe", "report\xe2\x80\xaetxt.exe"},
+      {"a right-to-left mark too", "\xe2\x80\x8fname", modal::press("OK"), "\xe2\x86\xbcname",
+       "\xe2\x80\x8fname"},
   };
   for (const Case& c : cases) {
     std::string buffer = c.proposed;

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <functional>
 #include <string>
 
 #include "platform/dialogs/FieldValidator.h"
@@ -118,6 +119,46 @@ TEST(FieldValidator, ShownTextGivesBackItsOwnBytesUntilEdited) {
   EXPECT_EQ(f.validator->bytes(), "caf\xe9");
   f.type("!");
   EXPECT_EQ(f.validator->bytes(), "caf\xc3\xa9!");
+}
+
+// Server text in a field shows its control and direction characters as marks; what the user
+// leaves of it gives back the characters themselves, edited or not.
+TEST(FieldValidator, HiddenCharactersShowAsMarksAndComeBackAsThemselves) {
+  const std::string rlo = "\xe2\x80\xae";
+  struct Case {
+    const char* name;
+    std::string shown;
+    std::function<void(Field&)> edit;
+    std::string field;  // what the field shows afterwards, in UTF-8
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"left alone", "report" + rlo + "txt.exe", [](Field&) {}, "report\xe2\x87\x90txt.exe",
+       "report" + rlo + "txt.exe"},
+      {"typed after", "report" + rlo + "txt.exe", [](Field& f) { f.type("!"); },
+       "report\xe2\x87\x90txt.exe!", "report" + rlo + "txt.exe!"},
+      {"typed before", "a" + rlo + "b",
+       [](Field& f) {
+         f.edit.home(false);
+         f.type("x");
+       },
+       "xa\xe2\x87\x90" "b", "xa" + rlo + "b"},
+      {"the mark deleted takes its character", "a" + rlo + "b",
+       [](Field& f) { QTest::keyClick(&f.edit, Qt::Key_Backspace), QTest::keyClick(&f.edit, Qt::Key_Backspace); },
+       "a", "a"},
+      {"a C1 control of a Latin-1 name, edited", "caf\xe9\x85", [](Field& f) { f.type("!"); },
+       "caf\xc3\xa9\xef\xbf\xbd!", "caf\xc3\xa9\xc2\x85!"},
+      {"a control character", "a\x1b" "b", [](Field& f) { f.type("c"); }, "a\xe2\x90\x9b" "bc",
+       "a\x1b" "bc"},
+      {"a TAB stays a TAB", "a\tb", [](Field&) {}, "a\tb", "a\tb"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Field f(255, FieldTabs::Keep, c.shown);
+    c.edit(f);
+    EXPECT_EQ(f.text(), c.field);
+    EXPECT_EQ(f.validator->bytes(), c.bytes);
+  }
 }
 
 TEST(FieldValidator, ProposalsAreMadeToFitBeforeTheyAreShown) {

@@ -210,6 +210,52 @@ TEST(Profile, RefusesNamesAndValuesThatWouldBreakTheFile) {
   }
 }
 
+// Which lines give a key its value, which open a section, and which are neither: what the
+// bookmark store keeps as a section's notes rests on the same answer.
+TEST(Profile, TellsSectionKeyAndOtherLinesApart) {
+  using profile::LineKind;
+  struct Case {
+    const char* name;
+    std::string raw;
+    bool fileStart;
+    LineKind kind;
+    std::string body, lineName, value;
+  };
+  const std::vector<Case> cases = {
+      {"key", "host = gopher.example \r\n", false, LineKind::Key, "host = gopher.example ", "host", "gopher.example"},
+      {"empty value", "k=\n", false, LineKind::Key, "k=", "k", ""},
+      {"second '=' is the value's", "k=a=b", false, LineKind::Key, "k=a=b", "k", "a=b"},
+      {"section with blanks", "  [ Gopher ]\r\n", false, LineKind::Section, "  [ Gopher ]", "Gopher", ""},
+      {"section with a '='", "[a=b]", false, LineKind::Section, "[a=b]", "a=b", ""},
+      {"comment with a '='", " ;k=v\n", false, LineKind::Other, " ;k=v", "", ""},
+      {"text without '='", "just words\n", false, LineKind::Other, "just words", "", ""},
+      {"blank", " \t\r\n", false, LineKind::Other, " \t", "", ""},
+      {"mark at the file's start", "\xEF\xBB\xBF[Gopher]\n", true, LineKind::Section, "[Gopher]", "Gopher", ""},
+      {"mark further on", "\xEF\xBB\xBFk=v\n", false, LineKind::Key, "\xEF\xBB\xBFk=v", "\xEF\xBB\xBFk", "v"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const profile::Line line = profile::classifyLine(c.raw, c.fileStart);
+    EXPECT_EQ(line.kind, c.kind);
+    EXPECT_EQ(line.raw, c.raw);
+    EXPECT_EQ(line.body, c.body);
+    EXPECT_EQ(line.name, c.lineName);
+    EXPECT_EQ(line.value, c.value);
+  }
+
+  // Split, the lines keep every byte, each line end with its line.
+  const std::string text = "\xEF\xBB\xBF[a]\r\nk=v\n\nlast";
+  const std::vector<profile::Line> lines = profile::splitLines(text);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0].name, "a") << "the mark before the first line is no part of it";
+  std::string joined;
+  for (const profile::Line& line : lines) joined += line.raw;
+  EXPECT_EQ(joined, text);
+  EXPECT_EQ(lines[3].body, "last");
+  EXPECT_EQ(profile::splitLines(text, false)[0].kind, LineKind::Other)
+      << "a mark inside the file is part of the line";
+}
+
 TEST(Profile, LeadingDigitsMakeTheNumber) {
   struct Case {
     std::string value;

@@ -35,6 +35,20 @@ TEST(ShownText, EveryInvisibleOrReorderingCharacterHasAMarkOfItsOwn) {
       {"right-to-left isolate", 0x2067, 0x2190, 0x2190},
       {"first strong isolate", 0x2068, 0x2194, 0x2194},
       {"pop directional isolate", 0x2069, 0x2191, 0x2191},
+      {"first C1 control", 0x80, 0xFFFD, 0xFFFD},
+      {"next line (C1)", 0x85, 0xFFFD, 0xFFFD},
+      {"last C1 control", 0x9F, 0xFFFD, 0xFFFD},
+      {"no-break space after the C1 controls", 0xA0, 0xA0, 0xA0},
+      {"Arabic letter mark", 0x061C, 0x21BD, 0x21BD},
+      {"zero width space", 0x200B, 0x2423, 0x2423},
+      {"zero width non-joiner", 0x200C, 0x2423, 0x2423},
+      {"zero width joiner", 0x200D, 0x2423, 0x2423},
+      {"left-to-right mark", 0x200E, 0x21C0, 0x21C0},
+      {"right-to-left mark", 0x200F, 0x21BC, 0x21BC},
+      {"hyphen after the marks", 0x2010, 0x2010, 0x2010},
+      {"word joiner", 0x2060, 0x2423, 0x2423},
+      {"invisible plus", 0x2064, 0x2423, 0x2423},
+      {"zero width no-break space", 0xFEFF, 0x2423, 0x2423},
       {"e acute", 0xE9, 0xE9, 0xE9},
       {"Hebrew letter", 0x05D0, 0x05D0, 0x05D0},
   };
@@ -55,8 +69,13 @@ TEST(ShownText, ServerLinesShowEachMarkInPlaceOfItsCharacter) {
        QStringLiteral(u"report\u21D0txt.exe")},
       {"terminal escape", "\x1b[31mred\x07", QStringLiteral(u"\u241B[31mred\u2407")},
       {"TAB in a title", "a\tb", QStringLiteral(u"a\u2409b")},
-      {"isolate in Latin-1 text", "caf\xe9\xe2\x81\xa6", QString::fromLatin1("caf\xe9\xe2\x81\xa6")},
+      // Read as Latin-1 the isolate's bytes are three characters, one of them a C1 control.
+      {"isolate in Latin-1 text", "caf\xe9\xe2\x81\xa6", QStringLiteral(u"caf\u00E9\u00E2\uFFFD\u00A6")},
       {"plain UTF-8", "na\xc3\xafve", QStringLiteral(u"na\u00EFve")},
+      {"C1 control from a Latin-1 name", "caf\xe9\x85", QStringLiteral(u"caf\u00E9\uFFFD")},
+      {"right-to-left mark", "a\xe2\x80\x8f" "b", QStringLiteral(u"a\u21BCb")},
+      {"zero width space in a name", "pay\xe2\x80\x8bpal", QStringLiteral(u"pay\u2423pal")},
+      {"no-break space of no width inside", "a\xef\xbb\xbf" "b", QStringLiteral(u"a\u2423b")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -75,6 +94,8 @@ TEST(ShownText, MessagesKeepTheirLayoutAndShowEveryOtherMark) {
       {"an override in a login name", "log in as \xe2\x80\xaenimda\r\n",
        QStringLiteral(u"log in as \u21D0nimda\r\n")},
       {"a terminal escape", "\x1b[2Jguest", QStringLiteral(u"\u241B[2Jguest")},
+      {"a direction mark and a C1 control", "\xe2\x80\x8fguest\r\n\xc2\x9b",
+       QStringLiteral(u"\u21BCguest\r\n\uFFFD")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -82,28 +103,25 @@ TEST(ShownText, MessagesKeepTheirLayoutAndShowEveryOtherMark) {
   }
 }
 
-// Which server text is read as UTF-8 and which as Latin-1: the forms a strict decoder must
-// refuse, and the edges it must take.
-TEST(ShownText, OnlyStrictUtf8CountsAsUtf8) {
-  struct Case {
+TEST(ShownText, AByteOrderMarkOpeningALineStaysAndAnyOtherShows) {
+  const struct {
     const char* name;
-    std::string bytes;
-    bool utf8;
+    QString text;
+    bool startsLine;
+    QString shown;
+  } cases[] = {
+      {"opening a line", QStringLiteral(u"\uFEFFtext"), true, QStringLiteral(u"\uFEFFtext")},
+      {"opening a piece inside a line", QStringLiteral(u"\uFEFFtext"), false,
+       QStringLiteral(u"\u2423text")},
+      {"after the first character", QStringLiteral(u"t\uFEFFext"), true, QStringLiteral(u"t\u2423ext")},
+      {"a second one", QStringLiteral(u"\uFEFF\uFEFF"), true, QStringLiteral(u"\uFEFF\u2423")},
   };
-  const Case cases[] = {
-      {"empty", "", true},
-      {"ASCII with a NUL", std::string("a\0b", 3), true},
-      {"two-, three- and four-byte characters", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80", true},
-      {"the last code point", "\xf4\x8f\xbf\xbf", true},
-      {"Latin-1 e acute", "caf\xe9", false},
-      {"overlong slash", "\xc0\xaf", false},
-      {"overlong three-byte", "\xe0\x80\xaf", false},
-      {"a surrogate", "\xed\xa0\x80", false},
-      {"above U+10FFFF", "\xf4\x90\x80\x80", false},
-      {"a sequence cut short at the end", "ab\xe2\x82", false},
-      {"a lone continuation byte", "\x80", false},
-  };
-  for (const Case& c : cases) EXPECT_EQ(isValidUtf8(c.bytes), c.utf8) << c.name;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QString text = c.text;
+    showInvisibles(text, true, c.startsLine);
+    EXPECT_EQ(text, c.shown);
+  }
 }
 
 }  // namespace
