@@ -9,6 +9,7 @@
 #include "app/AppState.h"
 #include "app/MessageTexts.h"
 #include "app/TMainWindow.h"
+#include "app/Transfer.h"
 #include "app/word/WordList.h"
 #include "net/ItemTypes.h"
 #include "platform/controls/ListBox.h"
@@ -31,6 +32,8 @@ void openInNewWindow(TMainWindow& frame, signed char itemFlag) {
 }  // namespace
 
 void TMainWindow::ProcessList(TListBox* ProList, WordList* ProSite) {
+  // Before the pending request is touched: a transfer under way still reads it.
+  if (refusedDuringTransfer()) return;
   AppState& s = app();
   std::string TheStr;
   int index = -1;
@@ -50,6 +53,7 @@ void TMainWindow::ProcessList(TListBox* ProList, WordList* ProSite) {
 
 void TMainWindow::OpenSite(std::string_view SiteStr, const std::string& Title,
                            const std::optional<std::string>& SearchWords) {
+  if (refusedDuringTransfer()) return;
   AppState& s = app();
   s.HOST.clear();
   s.PORT.clear();

@@ -13,6 +13,7 @@
 #include "app/MessageTexts.h"
 #include "browser/FetchText.h"
 #include "app/TMainWindow.h"
+#include "app/Transfer.h"
 #include "net/goph.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/system/Types.h"
@@ -34,6 +35,7 @@ void transfer(TMainWindow& frame) {
     return;
   }
   setStatus("");
+  TransferScope busy;
   setStatus(fetchtext::LookingUp);
   if (!CONTACTQI(s.HOST, s.PORT)) {
     sorry(frame, actiontext::GopherNotAvailable);

@@ -13,6 +13,7 @@
 #include "app/MessageTexts.h"
 #include "browser/FetchText.h"
 #include "app/TMainWindow.h"
+#include "app/Transfer.h"
 #include "net/goph.h"
 #include "platform/system/Environment.h"
 #include "platform/system/Process.h"
@@ -33,6 +34,7 @@ void startViewer(TMainWindow& frame) {
 
 void retrieveImage(TMainWindow& frame) {
   AppState& s = app();
+  TransferScope busy;
   setStatus("");
   setStatus(fetchtext::LookingUp);
   if (!CONTACTQI(s.HOST, s.PORT)) {

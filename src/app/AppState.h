@@ -17,9 +17,6 @@ class TBookMark;
 struct SearchRecord {
   std::string SearchText;  // at most 80 characters
   int CaseSensitive = 0;
-  std::string ReplaceText;
-  int ReplaceAll = 0;
-  int PromptOnReplace = 0;
 };
 
 struct AppState {
@@ -53,6 +50,8 @@ struct AppState {
   int BOOKCOUN = 0;
   int MAINSTART = 1;
   HCURSOR CURSE = nullptr;
+  // Fetches and downloads holding the socket session now (0 or 1; see app/Transfer.h).
+  int TRANSFERS = 0;
 
   // Document overflow.
   int MEMOUT = 0;

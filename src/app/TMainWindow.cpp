@@ -8,6 +8,7 @@
 #include "app/MenuStates.h"
 #include "app/MessageTexts.h"
 #include "app/TCMDLGApp.h"
+#include "app/Transfer.h"
 #include "app/Version.h"
 #include "browser/TLBoxConnect.h"
 #include "net/goph.h"
@@ -104,6 +105,8 @@ void TMainWindow::RunStartUpActions() {
 }
 
 TWindow* TMainWindow::CreateChild() {
+  // Every window of a request is made here: none while another transfer holds the session.
+  if (refusedDuringTransfer()) return nullptr;
   AppState& s = app();
   if (s.BOOKWINDOW != 0) return CreateBookmarkWindow();
   // The new window fetches the pending request while the application creates it; when it
@@ -112,7 +115,33 @@ TWindow* TMainWindow::CreateChild() {
   return makeWindow(child) != nullptr ? child : nullptr;
 }
 
+namespace {
+// What runs while a transfer is under way: nothing that starts a request or opens a dialog or
+// a window. Every other command, those added later included, is refused then.
+bool runsDuringTransfer(int id) {
+  switch (id) {
+    case cmd::Cut:
+    case cmd::Copy:
+    case cmd::Paste:
+    case cmd::Tile:
+    case cmd::Cascade:
+      return true;
+    default:
+      return false;
+  }
+}
+}  // namespace
+
 void TMainWindow::Command(int id) {
+  if (transferUnderWay() && !runsDuringTransfer(id)) {
+    // Exit during a transfer stops it and then runs, as closing the frame or a signal does.
+    if (id == cmd::Exit) {
+      requestClose();
+      return;
+    }
+    refusedDuringTransfer();
+    return;
+  }
   switch (id) {
     case cmd::NewGopher: QBServers(); break;
     case cmd::About: CMUHelpAbout(); break;
@@ -181,10 +210,7 @@ void TMainWindow::CMExit() {
   s.MAINSTART = 0;  // an Exit before the frame was on screen (a signal) starts nothing
   if (s.SHOWBOOK != 0 && BookMark != nullptr) CloseBookmarkWindow();
   enterWorkingDirectory(s.GOPHWKDR);
-  if (s.DELEFILE != 0 && s.GOPHDELE == 1) {
-    s.GRPHTEMP = s.IMAGFLNM + "*.*";  // the pattern the files of this run share
-    deleteImageFiles(s.GOPHWKDR, s.IMAGFLNM);
-  }
+  if (s.DELEFILE != 0 && s.GOPHDELE == 1) deleteImageFiles(s.GOPHWKDR, s.IMAGFLNM);
   DOQUIT();
   WINFREE();
   socketsReleased_ = true;

@@ -8,6 +8,7 @@
 #include "app/MessageTexts.h"
 #include "app/ReadySignal.h"
 #include "app/StatusLine.h"
+#include "app/Transfer.h"
 #include "app/TMainWindow.h"
 #include "app/word/WordList.h"
 #include "browser/FetchText.h"
@@ -78,6 +79,10 @@ void TLBoxConnect::SetupWindow() {
   AppState& s = app();
   int k = 0;
   if (isDocument(kind_) || kind_ == '1') {
+    // On the screen from the start: what arrives is seen as it arrives.
+    Show();
+    TransferScope busy;
+    filling_ = true;
     // Our own saved cursor: the command that made this window keeps its own in CURSE.
     const HCURSOR previous = SetCursor(LoadCursor(IDC_WAIT));
     setStatus("");
@@ -96,8 +101,11 @@ void TLBoxConnect::SetupWindow() {
     }
     SetCursor(previous);
     setStatus("");
+    filling_ = false;
   }
   account(k);
+  // A notice that took the content's place covers the window at once.
+  CoverWithLastChild(ExtraHeight);
 }
 
 int TLBoxConnect::receive() {
@@ -105,7 +113,10 @@ int TLBoxConnect::receive() {
   if (ListBox != nullptr) ListBox->SetFont(s.LF);
   if (FileBox != nullptr) FileBox->SetFont(s.LF);
   setStatus(TransferSpinner::Start);
-  if (ListBox != nullptr) ListBox->ClearList();
+  if (ListBox != nullptr) {
+    ListBox->ClearList();
+    ListBox->SetFilling(true);
+  }
 
   std::unique_ptr<ReplyReader> reader = makeReader();
   TransferSpinner spinner;
@@ -134,7 +145,7 @@ std::unique_ptr<ReplyReader> TLBoxConnect::makeReader() {
 }
 
 void TLBoxConnect::finishContent() {
-  if (ListBox != nullptr) ListBox->Flush();
+  if (ListBox != nullptr) ListBox->SetFilling(false);
   if (FileBox == nullptr) return;
   FileBox->Flush();
   // A document opens at its beginning, as a reader expects, not where the last line went in.
@@ -195,7 +206,11 @@ void TLBoxConnect::WMSize() {
   CoverWithLastChild(ExtraHeight);
 }
 
-void TLBoxConnect::WMClose() { CloseWindow(); }
+void TLBoxConnect::WMClose() {
+  // The window being filled stays until its transfer has ended (Escape ends it early).
+  if (filling_ && refusedDuringTransfer()) return;
+  CloseWindow();
+}
 
 void TLBoxConnect::CloseWindow() {
   AppState& s = app();

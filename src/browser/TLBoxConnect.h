@@ -84,4 +84,6 @@ class TLBoxConnect : public TWindow, public DocumentWindow {
 
   // The item type this window was made for, read once from the pending request.
   signed char kind_ = 0;
+  // The fetch is filling the window: it cannot be closed until the transfer ends.
+  bool filling_ = false;
 };

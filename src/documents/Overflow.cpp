@@ -45,7 +45,7 @@ bool appendToFile(const std::string& path, std::string_view text) {
 void putOut(TEdit* view, std::string_view piece) {
   AppState& a = app();
   if (a.MEMOUT == 0) {
-    view->Insert(piece);
+    view->Append(piece);
     // Still room, or the view just filled up and the user chose no file.
     if (a.MEMOUT == 0 || a.SAVEDS == 0) return;
     // The view filled up after a line's text, before its line end: the file got that line

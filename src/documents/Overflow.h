@@ -14,7 +14,8 @@ namespace overflow {
 inline constexpr std::size_t PendingMax = 4u * 1024u * 1024u;
 }  // namespace overflow
 
-// Puts one piece out. Inserting into a full view runs its out-of-space dialogue inside this
+// Puts one piece out, at the end of the view: what the user selects or scrolls to meanwhile
+// stays as it is. Adding to a full view runs its out-of-space dialogue inside this
 // call; when that leaves an overflow file in use, the piece that did not fit goes to the file.
 // When the file cannot take the text and more than overflow::PendingMax waits for it, the
 // overflow stops (SAVEDS 0) with "Couldn't save file" shown over the view.

@@ -17,8 +17,6 @@ constexpr std::size_t HostMax = 255;
 // Enough of an address to recognise it in a message box.
 constexpr std::size_t ShownMax = 200;
 
-bool isControl(unsigned char c) { return c < 0x20 || c == 0x7f; }
-
 bool isHostNameChar(char c) {
   const auto u = static_cast<unsigned char>(c);
   return std::isalnum(u) || c == '-' || c == '.' || c == '_';
@@ -154,7 +152,7 @@ std::variant<GopherUrl, GopherUrlError> parseGopherUrl(std::string_view text) {
   std::string_view item = *decoded;
   if (!item.empty()) {
     url.type = item.front();
-    if (isControl(static_cast<unsigned char>(url.type))) return failure("Not a gopher:// address: ", text);
+    if (isControlByte(url.type)) return failure("Not a gopher:// address: ", text);
     item.remove_prefix(1);
   }
   // The selector ends at the first TAB; the search words follow it up to the next one, and a
@@ -191,7 +189,7 @@ std::string shownAddress(std::string_view text) {
   const std::size_t cut = utf8CutPoint(text, ShownMax);
   std::string shown(text.substr(0, cut));
   for (char& c : shown)
-    if (isControl(static_cast<unsigned char>(c))) c = '?';
+    if (isControlByte(c)) c = '?';
   if (cut < text.size()) shown.append("\xE2\x80\xA6");  // an ellipsis
   return shown;
 }

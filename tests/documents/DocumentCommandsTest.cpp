@@ -375,7 +375,7 @@ std::vector<std::string> pdfLayoutLines(const std::string& path) {
 TEST_F(DocumentCommands, TabsAndLatin1PiecesPrintAsTheViewShowsThem) {
   // A TAB lands where the view puts it, at the eighth column; the selected piece of a
   // Latin-1 line shows what the view shows, even where its bytes alone would read as UTF-8.
-  TLBoxConnect* w = textWindow("1234567890\r\n\tT\r\nab\tU\r\n\xE9 \xC3\xA9\r\n");
+  TLBoxConnect* w = textWindow("1234567890\r\n\tT\r\nab\tU\r\n\xE9 \xC3\xA9\r\n\xE9\x85z\r\n");
   ASSERT_NE(w, nullptr);
   {
     modal::Answers answers({printToPdf({1, QPrinter::AllPages})});
@@ -383,12 +383,14 @@ TEST_F(DocumentCommands, TabsAndLatin1PiecesPrintAsTheViewShowsThem) {
     ASSERT_EQ(answers.used(), 1u);
   }
   const std::vector<std::string> lines = pdfLayoutLines(pdf());
-  ASSERT_EQ(lines.size(), 4u) << (lines.empty() ? "" : lines[0]);
+  ASSERT_EQ(lines.size(), 5u) << (lines.empty() ? "" : lines[0]);
   const std::size_t nine = lines[0].find('9');
   ASSERT_NE(nine, std::string::npos);
   EXPECT_EQ(lines[1].find('T'), nine);
   EXPECT_EQ(lines[2].find('U'), nine);
   EXPECT_NE(lines[3].find("\xC3\xA9 \xC3\x83\xC2\xA9"), std::string::npos) << lines[3];
+  // A C1 control of a Latin-1 line shows its mark on paper as on the screen.
+  EXPECT_NE(lines[4].find("\xC3\xA9\xEF\xBF\xBDz"), std::string::npos) << lines[4];
 
   std::filesystem::remove(pdf());
   w->documentView()->SetSelection(24, 26);  // the two bytes after the blank of the last line

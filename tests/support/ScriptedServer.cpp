@@ -297,6 +297,30 @@ void ScriptedServer::serve(int fd, std::size_t index) {
         }
         break;
       }
+      case HeldAt: {
+        const std::size_t cut = std::min(script.cut, reply.size());
+        ok = sendPiece(fd, reply.data(), cut);
+        // Held, the server still hears the client close the connection.
+        const auto deadline = Clock::now() + Lifetime;
+        while (ok && !stopping() && Clock::now() < deadline) {
+          {
+            std::unique_lock lock(mutex_);
+            if (changed_.wait_for(lock, 20ms, [this] { return released_ || stopping(); })) break;
+          }
+          if (!pollUntil(fd, POLLIN, Clock::now() + 1ms, stop_, wakeFd_)) continue;
+          char buf[4096];
+          const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+          if (n == 0) {
+            std::lock_guard lock(mutex_);
+            connections_[index].clientClosed = true;
+            ok = false;
+          } else if (n > 0) {
+            record(index, buf, static_cast<std::size_t>(n));
+          }
+        }
+        if (ok && !stopping()) ok = sendPiece(fd, reply.data() + cut, reply.size() - cut);
+        break;
+      }
       case BytePerSend:
         for (std::size_t i = 0; ok && i < reply.size(); ++i) {
           if (i > 0) waitForClientToDrain();
@@ -338,6 +362,12 @@ bool ScriptedServer::closedByClient(std::size_t connection) {
     return connection < connections_.size() && connections_[connection].finished;
   });
   return connection < connections_.size() && connections_[connection].clientClosed;
+}
+
+void ScriptedServer::release() {
+  std::lock_guard lock(mutex_);
+  released_ = true;
+  changed_.notify_all();
 }
 
 std::size_t ScriptedServer::connections() {

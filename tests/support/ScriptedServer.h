@@ -50,6 +50,7 @@ class ScriptedServer {
     Whole,        // the reply in one send
     SplitAt,      // two sends: the first `cut` bytes, then the rest
     BytePerSend,  // one send per byte
+    HeldAt,       // the first `cut` bytes, then the rest only once release() is called
   };
   enum Ending {
     Close,  // close normally after the reply (FIN), reading until the client closes
@@ -75,6 +76,9 @@ class ScriptedServer {
     Script& whole() { delivery = Whole; return *this; }
     Script& splitAt(std::size_t n) { delivery = SplitAt; cut = n; return *this; }
     Script& bytePerSend() { delivery = BytePerSend; return *this; }
+    // A slow server, made exact: the client has the first n bytes and waits for the rest,
+    // for as long as the test likes.
+    Script& heldAt(std::size_t n) { delivery = HeldAt; cut = n; return *this; }
     Script& resetAtEnd() { ending = Reset; return *this; }
     Script& hold() { ending = Hold; return *this; }
     Script& withoutWaitingForRequest() { readRequest = false; return *this; }
@@ -106,6 +110,8 @@ class ScriptedServer {
   // Whether the client closed connection i itself (waits a bounded time for the end of the
   // connection): false when the server gave up waiting for the client's close.
   bool closedByClient(std::size_t connection = 0);
+  // Lets every connection held by heldAt() send the rest of its reply.
+  void release();
   // Reply bytes sent so far, over all connections.
   std::uint64_t bytesSent() const { return sent_.load(); }
 
@@ -150,6 +156,7 @@ class ScriptedServer {
   std::condition_variable changed_;
   std::vector<Connection> connections_;
   bool clientWaiting_ = false;
+  bool released_ = false;  // guarded by mutex_
   std::vector<std::thread> workers_;  // guarded by mutex_
   std::thread acceptor_;
 };

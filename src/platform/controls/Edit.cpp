@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QPointer>
@@ -57,6 +58,7 @@ struct TEdit::Impl {
   // Context of the posted sync: it dies with us, and a sync not yet run goes with it.
   QObject syncContext;
   int repaintFlushId = -1;  // our sync, registered with the blocking hook's repaint
+  bool firstScreenAsked = false;  // Append has asked for its first screenful to be shown
 
   // Inserted text costs no widget work: the screen catches up once per pass of the event
   // loop or repaint of the blocking hook, however many pieces came meanwhile.
@@ -157,6 +159,35 @@ void TEdit::Insert(std::string_view text) {
   s.anchor = s.caret = start + bytes.size();
   d_->followCaret = true;
   d_->postSync();
+}
+
+void TEdit::Append(std::string_view text) {
+  EditModel& s = d_->state;
+  const std::size_t end = s.text.size();
+  const char prev = s.text.byteBefore(end);
+  std::string normalised;
+  std::string_view bytes = text;
+  if (hasLoneLf(prev, text)) {
+    normalised = withCrLf(prev, text);
+    bytes = normalised;
+  }
+  if (end + bytes.size() > platformState().editCapacity) {
+    d_->sync();
+    ENErrSpace();
+    return;
+  }
+  const std::size_t anchor = s.anchor;
+  const std::size_t caret = s.caret;
+  s.replaceBytes(end, end, bytes);
+  s.anchor = anchor;
+  s.caret = caret;
+  if (!d_->firstScreenAsked && d_->view) {
+    const int lineHeight = std::max(1, QFontMetrics(d_->font).lineSpacing());
+    if (static_cast<int>(s.text.lineCount()) > d_->view->viewport()->height() / lineHeight) {
+      d_->firstScreenAsked = true;
+      repaintSoon();
+    }
+  }
 }
 
 int TEdit::GetNumLines() const { return static_cast<int>(d_->state.text.lineCount()); }

@@ -35,6 +35,12 @@ class TEdit : public TWindowsObject {
   // it. When the result would not fit the capacity, ENErrSpace runs inside this call and
   // nothing is inserted.
   void Insert(std::string_view text);
+  // Adds text at the end of the view, as a transfer that fills it does: the user's selection
+  // and scroll position stay where they are, and the screen catches up with the blocking
+  // hook's repaint (at most every RepaintInterval, and at the next wait once the first
+  // screenful is there) or with Flush. When the result would not fit the capacity,
+  // ENErrSpace runs inside this call and nothing is added.
+  void Append(std::string_view text);
   int GetNumLines() const;
   // Length of the line with that index, without its line end; 0 for an index out of range.
   int GetLineLength(int lineIndex) const;

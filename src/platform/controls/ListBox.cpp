@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
 #include <optional>
 
 #include "platform/controls/ListBox.h"
@@ -88,6 +89,14 @@ class EntryView : public QListView {
     if (current.isValid() && selectionModel() != nullptr && !selectionModel()->hasSelection())
       selectionModel()->select(current, QItemSelectionModel::ClearAndSelect);
   }
+  // A list that got the keyboard while it was still empty (a menu on the screen from the
+  // start of its fetch) puts its highlight on the first row once there is one, as it does
+  // when it gets the focus with rows in it.
+  void rowsInserted(const QModelIndex& parent, int start, int end) override {
+    QListView::rowsInserted(parent, start, end);
+    if (hasFocus() && !currentIndex().isValid() && model() != nullptr && model()->rowCount() > 0)
+      setCurrentIndex(model()->index(0, 0));
+  }
   void mouseDoubleClickEvent(QMouseEvent* e) override {
     const bool onEntry = indexAt(e->position().toPoint()).isValid();
     QListView::mouseDoubleClickEvent(e);
@@ -111,6 +120,8 @@ struct TListBox::Impl {
   int selected = -1;  // the selection while there is no view
   bool flushPosted = false;
   int repaintFlushId = 0;
+  bool filling = false;
+  bool firstScreenAsked = false;  // the first screenful of a fill has been asked onto the screen
 };
 
 TListBox::TListBox(TWindowsObject* parent, int id, int x, int y, int w, int h)
@@ -163,12 +174,27 @@ void TListBox::Flush() {
   if (d_->model != nullptr) d_->model->flush();
 }
 
+void TListBox::SetFilling(bool filling) {
+  d_->filling = filling;
+  d_->firstScreenAsked = false;
+  if (!filling) Flush();
+}
+
 int TListBox::AddString(const std::string& s) { return AddString(std::string(s)); }
 
 int TListBox::AddString(std::string&& s) {
   if (static_cast<long long>(d_->entries.size()) >= platformState().listBoxLimit) return LB_ERRSPACE;
   d_->entries.push_back(std::move(s));
-  if (d_->view != nullptr && !d_->flushPosted) {
+  if (d_->filling) {
+    // Rows one above a full viewport: the reader sees a whole screen, not a part of one.
+    if (!d_->firstScreenAsked && d_->view != nullptr) {
+      const int rowHeight = std::max(1, d_->view->fontMetrics().height());
+      if (static_cast<int>(d_->entries.size()) > d_->view->viewport()->height() / rowHeight) {
+        d_->firstScreenAsked = true;
+        repaintSoon();
+      }
+    }
+  } else if (d_->view != nullptr && !d_->flushPosted) {
     // Shown when the event loop (or the blocking hook) next runs, all added entries at once.
     d_->flushPosted = true;
     // Through the model, which goes with this object even while its view's deletion waits.

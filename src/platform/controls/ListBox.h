@@ -28,6 +28,10 @@ class TListBox : public TWindowsObject {
   // Hands entries added since the last flush to the view now. Reading operations never need
   // it; the event loop and the blocking hook flush by themselves.
   void Flush();
+  // While a transfer fills the list: added entries reach the screen with the blocking hook's
+  // repaint (at most every RepaintInterval, and at the next wait once a screenful is there)
+  // instead of at every pass of the event loop. Ending it shows every entry at once.
+  void SetFilling(bool filling);
 
   // Called with LBN_DBLCLK on a double-click or Enter on the selected entry.
   std::function<void(int notifyCode)> onNotify;

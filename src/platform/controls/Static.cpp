@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QTimer>
+#include <utility>
 
 #include "platform/controls/Static.h"
 #include "platform/windows/WindowSupport.h"
@@ -43,27 +44,50 @@ TStatic::~TStatic() = default;
 
 void TStatic::SetText(const std::string& text) {
   text_ = text;
+  noticeUntil_ = {};
+  afterNotice_.clear();
   if (heldBack_) heldBack_->stop();
   showOnScreen();
 }
 
+void TStatic::ShowNotice(const std::string& text, std::chrono::milliseconds hold) {
+  SetText(text);
+  noticeUntil_ = std::chrono::steady_clock::now() + hold;
+}
+
 void TStatic::ShowProgress(const std::string& text) {
+  const auto now = std::chrono::steady_clock::now();
+  if (now < noticeUntil_) {
+    afterNotice_ = text;
+    showLater(noticeUntil_ - now);
+    return;
+  }
   text_ = text;
   if (heldBack_ && heldBack_->isActive()) return;
   // Setting a label's text costs a layout and an accessibility event: far more than a line of
   // a reply, and faster than anyone can read.
   const auto due = shownAt_ + ProgressRepaint;
-  const auto now = std::chrono::steady_clock::now();
   if (now >= due) {
     showOnScreen();
     return;
   }
+  showLater(due - now);
+}
+
+void TStatic::showLater(std::chrono::steady_clock::duration wait) {
   if (!heldBack_) {
     heldBack_ = std::make_unique<QTimer>();
     heldBack_->setSingleShot(true);
-    QObject::connect(heldBack_.get(), &QTimer::timeout, [this] { showOnScreen(); });
+    QObject::connect(heldBack_.get(), &QTimer::timeout, [this] {
+      if (!afterNotice_.empty()) {
+        noticeUntil_ = {};
+        text_ = std::exchange(afterNotice_, std::string());
+      }
+      showOnScreen();
+    });
   }
-  heldBack_->start(std::chrono::ceil<std::chrono::milliseconds>(due - now));
+  if (!heldBack_->isActive())
+    heldBack_->start(std::chrono::ceil<std::chrono::milliseconds>(wait));
 }
 
 void TStatic::showOnScreen() {

@@ -27,3 +27,4 @@ int MessageBox(TWindowsObject* owner, const std::string& text, const std::string
   return answer == QMessageBox::Yes ? IDYES : IDNO;
 }
 
+void MessageBeep() { QApplication::beep(); }

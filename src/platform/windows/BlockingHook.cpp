@@ -1,5 +1,6 @@
 // The blocking hook: what the screen does while a socket call waits.
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
@@ -11,52 +12,21 @@
 
 namespace {
 
-bool isUserInput(QEvent::Type t) {
-  switch (t) {
-    // Button releases pass: the release of the double-click that started a fetch arrives
-    // while it runs, and a widget that never saw it would take the next click for the end
-    // of a drag. A release starts no command.
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::NonClientAreaMouseButtonPress:
-    case QEvent::NonClientAreaMouseButtonDblClick:
-    case QEvent::NonClientAreaMouseMove:
-    case QEvent::Wheel:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::Shortcut:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::TouchCancel:
-    case QEvent::TabletPress:
-    case QEvent::TabletRelease:
-    case QEvent::TabletMove:
-    case QEvent::ContextMenu:
-    case QEvent::DragEnter:
-    case QEvent::DragMove:
-    case QEvent::Drop:
-    case QEvent::InputMethod:
-      return true;
-    default:
-      return false;
-  }
-}
-
-// Swallows the user's input while a socket call waits: a click or key would otherwise start a
-// second command inside the first. Escape cancels the waiting call, so a stalled server never
-// traps the user.
-class InputRefusal : public QObject {
+// While a socket call waits, the user's input goes where it always goes: the window being
+// filled scrolls and selects, other windows come to the front, the menus open. What would
+// start a second command inside the first is for the program to hold off, not for the hook
+// to swallow. Escape is the one key the hook keeps: it gives up the waiting call, so a
+// stalled server never traps the user; with a menu open it closes the menu instead.
+class EscapeCancels : public QObject {
  public:
-  InputRefusal() { QCoreApplication::instance()->installEventFilter(this); }
-  ~InputRefusal() override { QCoreApplication::instance()->removeEventFilter(this); }
+  EscapeCancels() { QCoreApplication::instance()->installEventFilter(this); }
+  ~EscapeCancels() override { QCoreApplication::instance()->removeEventFilter(this); }
 
   bool eventFilter(QObject*, QEvent* e) override {
-    if (!isUserInput(e->type())) return false;
-    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape)
-      WSACancelBlockingCall();
+    if (e->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(e)->key() != Qt::Key_Escape)
+      return false;
+    if (QApplication::activePopupWidget() != nullptr) return false;
+    WSACancelBlockingCall();
     return true;
   }
 };
@@ -65,12 +35,24 @@ class InputRefusal : public QObject {
 
 void blockingHookStep() {
   if (QCoreApplication::instance() == nullptr) return;
-  // Copied: a flush must not find the list changed under it when a view goes meanwhile.
-  const auto flushes = platformState().repaintFlushes;
-  for (const auto& entry : flushes)
-    if (entry.second) entry.second();
-  InputRefusal refusal;
+  PlatformState& p = platformState();
+  const auto now = std::chrono::steady_clock::now();
+  if (p.repaintSoon || now - p.lastRepaintFlush >= RepaintInterval) {
+    p.repaintSoon = false;
+    p.lastRepaintFlush = now;
+    // Copied: a flush must not find the list changed under it when a view goes meanwhile.
+    const auto flushes = p.repaintFlushes;
+    for (const auto& entry : flushes)
+      if (entry.second) entry.second();
+  }
+  EscapeCancels escape;
   QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void repaintSoon() {
+  platformState().repaintSoon = true;
+  // The hook runs at the next wait, however little time has passed since it last ran.
+  socketLayerState().lastHook = {};
 }
 
 void installBlockingHook() { socketLayerState().blockingHook = [] { blockingHookStep(); }; }

@@ -46,6 +46,10 @@ class TMDIFrame : public TWindowsObject {
   // The close box or the window manager.
   virtual void WMClose() { CloseWindow(); }
   void CloseWindow() override;
+  // A request to close the frame (its close box, the window manager): WMClose now, or, while
+  // a handler runs or a socket call waits, the waiting call cancelled and WMClose once
+  // everything has returned.
+  void requestClose();
 
  protected:
   QWidget* makeWidget(QWidget* parentWidget) override;
@@ -56,8 +60,6 @@ class TMDIFrame : public TWindowsObject {
   void place(QWidget* g, int x, int y, int w, int h) override;
 
  private:
-  // A close request from the close box or the window manager.
-  void requestClose();
   void firstExposed();
   void postShown();
   void deliverShown();

@@ -2,6 +2,7 @@
 // State of the window half of the platform layer: limits, the cursor, the quit message, the
 // running application and the work put off until the window handlers have returned.
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -48,6 +49,10 @@ struct PlatformState {
   // so a long transfer shows its progress. Keyed by the id registerRepaintFlush returned.
   std::vector<std::pair<int, std::function<void()>>> repaintFlushes;
   int nextRepaintFlushId = 1;
+  // When the hook last ran those flushes, and whether a view asked for the next wait to run
+  // them (its first screenful has arrived).
+  std::chrono::steady_clock::time_point lastRepaintFlush{};
+  bool repaintSoon = false;
 
   // Where menus, accelerators, icons and dialog layouts are looked up by name.
   resources::Tables resources;

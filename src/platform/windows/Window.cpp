@@ -85,6 +85,10 @@ QWidget* TWindow::makeWidget(QWidget* parentWidget) {
 
 void TWindow::CloseWindow() { TWindowsObject::CloseWindow(); }
 
+void TWindow::Show() {
+  if (QWidget* g = geometryWidget()) g->show();
+}
+
 void TWindow::CoverWithLastChild(int extraHeight) {
   const TRect r = GetClientRect();
   if (TWindowsObject* frame = Parent()) frame->UpdateWindow();

@@ -19,6 +19,10 @@ class TWindow : public TWindowsObject {
   virtual void WMClose() { CloseWindow(); }
   void CloseWindow() override;
 
+  // Puts the window on the screen now, while its set-up still runs (a window that fills
+  // itself from a transfer shows what has arrived); otherwise it shows once set up.
+  void Show();
+
   // The MDI child frame around the client area, or null before Create. SetWindowPos places
   // it in the frame's MDI client; GetClientRect is the area inside it.
   QMdiSubWindow* subWindow() const;

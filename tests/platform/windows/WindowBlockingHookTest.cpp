@@ -59,7 +59,9 @@ class WindowBlockingHookTest : public ::testing::Test {
   }
 };
 
-TEST_F(WindowBlockingHookTest, RefusesInputAndEscapeCancelsTheWait) {
+// Input during a wait goes where it always goes (what it may start is for the program to
+// decide); Escape alone is kept, and cancels the wait.
+TEST_F(WindowBlockingHookTest, InputDuringTheWaitArrivesAndEscapeCancelsIt) {
   QWidget top;
   auto* edit = new QLineEdit(&top);
   auto* button = new QPushButton(QStringLiteral("Go"), &top);
@@ -86,13 +88,8 @@ TEST_F(WindowBlockingHookTest, RefusesInputAndEscapeCancelsTheWait) {
   wait.run();
   EXPECT_TRUE(wait.cancelled);
   EXPECT_EQ(wait.rounds, 4);  // ended by the Escape of round 3
-  EXPECT_TRUE(edit->text().isEmpty());
-  EXPECT_EQ(clicks, 0);
-
-  // Outside a wait the same input arrives as usual.
-  QCoreApplication::postEvent(edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, {}, "a"));
-  QCoreApplication::processEvents();
   EXPECT_EQ(edit->text(), QStringLiteral("a"));
+  EXPECT_EQ(clicks, 1);
 }
 
 // A double-click starts a fetch from inside its press; the release that follows arrives during
@@ -146,18 +143,29 @@ TEST_F(WindowBlockingHookTest, ShowsListEntriesAndRunsRegisteredFlushesDuringThe
   int flushes = 0;
   const int id = registerRepaintFlush([&] { ++flushes; });
 
+  platformState().lastRepaintFlush = {};  // no flush for a long while
   FakeWait wait;
-  wait.maxRounds = 3;
+  wait.maxRounds = 5;
   int shownAtRound2 = -1;
+  std::vector<int> flushesByRound;
   wait.eachRound = [&](int round) {
     if (round == 0)
       for (int i = 0; i < 500; ++i) list->AddString("[F] line " + std::to_string(i));
     if (round == 2) shownAtRound2 = model->rowCount();
+    // The flushes ran in the first round; rounds 1 and 2 come as if at once after a flush,
+    // and the flushes run again only when a view asks (round 3) or RepaintInterval has gone
+    // by (round 4).
+    if (round == 1 || round == 2) platformState().lastRepaintFlush = std::chrono::steady_clock::now();
+    if (round == 3) repaintSoon();
+    if (round == 4) platformState().lastRepaintFlush -= RepaintInterval;
+    flushesByRound.push_back(flushes);
   };
   wait.run();
+  flushesByRound.push_back(flushes);
   EXPECT_EQ(shownAtRound2, 500);
-  EXPECT_EQ(flushes, 3);
+  EXPECT_EQ(flushesByRound, (std::vector<int>{0, 1, 1, 1, 2, 3}));
   unregisterRepaintFlush(id);
+  platformState().lastRepaintFlush -= RepaintInterval;
   wait.run();
   EXPECT_EQ(flushes, 3);
 }
