@@ -8,8 +8,11 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <pwd.h>
+
 #include <QApplication>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QWidget>
 #include <cerrno>
 #include <chrono>
@@ -82,6 +85,42 @@ bool ownPrivateFolder(const std::string& path, bool create) {
   if (ok && create && (st.st_mode & 077) != 0) ok = ::fchmod(fd, 0700) == 0;
   ::close(fd);
   return ok;
+}
+
+// The user's login name, or the user id where the system knows no name for it.
+std::string userName() {
+  const uid_t uid = ::geteuid();
+  std::vector<char> buf(16384);
+  passwd pw{};
+  passwd* found = nullptr;
+  if (::getpwuid_r(uid, &pw, buf.data(), buf.size(), &found) == 0 && found != nullptr &&
+      found->pw_name != nullptr && *found->pw_name != '\0' && std::strchr(found->pw_name, '/') == nullptr)
+    return found->pw_name;
+  return std::to_string(uid);
+}
+
+// The runtime folder of a session that names none: runtime-<user> in the temporary folder
+// ($TMPDIR, else /tmp), as Qt makes its own. Made with mode 0700 when missing; one that is
+// not a folder of ours with exactly that mode is refused (empty), since anyone who could
+// enter it could reach the program or put a socket of theirs there.
+std::string fallbackRuntimeFolder() {
+  std::string temp = environment("TMPDIR");
+  if (temp.empty()) temp = "/tmp";
+  if (temp.front() != '/') return {};
+  while (temp.size() > 1 && temp.back() == '/') temp.pop_back();
+  const std::string folder = (temp == "/" ? "" : temp) + "/runtime-" + userName();
+  const bool made = ::mkdir(folder.c_str(), 0700) == 0;
+  if (!made && errno != EEXIST) return {};
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return {};
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+  // The umask may have taken bits from a folder we just made; one we did not make is taken
+  // only as it is.
+  if (ok && made && (st.st_mode & 07777) != 0700) ok = ::fchmod(fd, 0700) == 0 && ::fstat(fd, &st) == 0;
+  ok = ok && (st.st_mode & 07777) == 0700;
+  ::close(fd);
+  return ok ? folder : std::string();
 }
 
 // The user id at the other end of a connected local socket, or -1.
@@ -198,7 +237,8 @@ Batch readBatch(std::string_view received) {
 }
 
 std::string socketPath() {
-  const std::string runtime = environment("XDG_RUNTIME_DIR");
+  std::string runtime = environment("XDG_RUNTIME_DIR");
+  if (runtime.empty()) runtime = fallbackRuntimeFolder();
   if (runtime.empty() || runtime.front() != '/') return {};
   const std::string display = displayKey();
   if (display.empty()) return {};
@@ -246,13 +286,18 @@ StartTurn::~StartTurn() {
 // The sockets are watched by Qt's event loop, so that a later start is answered from whatever
 // loop runs, also inside a fetch or a dialog.
 struct Server::Impl {
-  // One later start's connection, until its batch is answered or it goes away.
+  // One later start's connection, until its batch is answered, it goes away, or its time to
+  // send the batch is up.
   struct Connection {
     int fd = -1;
     std::unique_ptr<QSocketNotifier> notifier;
+    std::unique_ptr<QTimer> deadline;
     std::string buffer;
   };
 
+  explicit Impl(std::chrono::milliseconds wait) : batchWait(wait) {}
+
+  std::chrono::milliseconds batchWait;
   int listenFd = -1;
   std::string path;
   struct stat bound {};
@@ -264,6 +309,7 @@ struct Server::Impl {
   ~Impl() {
     for (Connection& c : connections) {
       c.notifier.reset();
+      c.deadline.reset();
       ::close(c.fd);
     }
     if (listenFd < 0) return;
@@ -291,19 +337,28 @@ struct Server::Impl {
         ::close(fd);
         continue;
       }
+      // A later start sends its batch at once; connections that linger make room for new
+      // ones, oldest first, so that lingering ones never keep a real start out.
+      if (connections.size() >= ConnectionsHeld) drop(connections.begin());
       connections.emplace_back();
       auto it = std::prev(connections.end());
       it->fd = fd;
       it->notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
       QObject::connect(it->notifier.get(), &QSocketNotifier::activated, [this, it] { readFrom(it); });
+      it->deadline = std::make_unique<QTimer>();
+      it->deadline->setSingleShot(true);
+      QObject::connect(it->deadline.get(), &QTimer::timeout, [this, it] { drop(it); });
+      it->deadline->start(batchWait);
     }
   }
 
-  // Closes the connection. Its notifier may be the one whose signal runs now: it goes once
-  // control is back in the event loop.
+  // Closes the connection. Its notifier or its timer may be the one whose signal runs now:
+  // they go once control is back in the event loop.
   void drop(std::list<Connection>::iterator it) {
     it->notifier->setEnabled(false);
     it->notifier.release()->deleteLater();
+    it->deadline->stop();
+    it->deadline.release()->deleteLater();
     ::close(it->fd);
     connections.erase(it);
   }
@@ -345,7 +400,7 @@ struct Server::Impl {
   }
 };
 
-Server::Server() : d_(std::make_unique<Impl>()) {}
+Server::Server(std::chrono::milliseconds batchWait) : d_(std::make_unique<Impl>(batchWait)) {}
 Server::~Server() = default;
 
 bool Server::listen(const std::string& path, Receiver received, Arrival arrived) {

@@ -3,6 +3,8 @@
 // program already running for the same user on the same display, through a local socket in
 // a folder of $XDG_RUNTIME_DIR that only this user may enter.
 
+#include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,8 +16,11 @@ class TWindowsObject;
 namespace instance {
 
 // The socket of this user's program on this display. Its folder is made (mode 0700) when
-// missing. Empty when there is no safe place or nothing to share: no runtime directory, a
-// folder owned by someone else or open to others, or no display (an offscreen program).
+// missing. Without $XDG_RUNTIME_DIR the runtime folder is runtime-<user> in the temporary
+// folder ($TMPDIR, else /tmp), made with mode 0700 when missing and taken only when it is
+// the user's own with exactly that mode. Empty when there is no safe place or nothing to
+// share: a folder owned by someone else or open to others, or no display (an offscreen
+// program).
 std::string socketPath();
 
 // Hands the addresses to the program listening at path. True once that program confirmed
@@ -56,6 +61,11 @@ class StartTurn {
   int fd_ = -1;
 };
 
+// A later start sends its whole batch at once: a connection that has not within BatchWait
+// is dropped, and at most ConnectionsHeld are held at a time (a new one drops the oldest).
+inline constexpr auto BatchWait = std::chrono::seconds(5);
+inline constexpr std::size_t ConnectionsHeld = 8;
+
 // Listens for later programs' addresses while it exists.
 class Server {
  public:
@@ -65,7 +75,7 @@ class Server {
   // later start runs a program of its own instead of handing its addresses to one on its way
   // out.
   using Arrival = std::function<bool()>;
-  Server();
+  explicit Server(std::chrono::milliseconds batchWait = BatchWait);
   ~Server();
   Server(const Server&) = delete;
   Server& operator=(const Server&) = delete;
