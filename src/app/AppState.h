@@ -32,6 +32,9 @@ struct AppState {
   std::string GOPHWKDR;
   std::string CGDESC;
   int MGOON = 1;
+  // Start-up found no settings file and could not write one: the settings in use are the
+  // defaults, and no change to them will be kept. The frame says so once.
+  bool settingsUnsaved = false;
 
   // Pending request.
   std::string HOST;

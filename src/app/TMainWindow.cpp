@@ -27,6 +27,10 @@ namespace {
 constexpr char HomeTitle[] = "Home Gopher Server";
 constexpr char NoTempText[] = "I cannot find the TEMP directory. Please create it first.";
 
+// Start-up could not write the settings file; the file's path follows.
+constexpr char SettingsUnsavedText[] =
+    "I cannot save the settings. Changes to them will be lost until this file can be written:\r\n";
+
 // The fixed-pitch font every list box and text view is made from.
 LOGFONT listFont() {
   LOGFONT lf;
@@ -98,6 +102,11 @@ void TMainWindow::RunStartUpActions() {
   // Cleared before the actions run: the home window's fetch lets the screen repaint, and
   // nothing that happens meanwhile may start them a second time.
   s.MAINSTART = 0;
+  if (s.settingsUnsaved) {
+    // The path is the user's own file name; it fills the text, never forms it.
+    MessageBox(this, SettingsUnsavedText + s.CGDESC, msgtext::Sorry, MB_OK);
+    s.settingsUnsaved = false;
+  }
   if (s.GOPHBOOK == 1) QBBookMark();
   if (s.GOPHNEWG == 1) QBServers();
   if (s.GOPHBOOK == 1 && s.GOPHNEWG == 1) CascadeChildren();

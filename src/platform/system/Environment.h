@@ -14,6 +14,9 @@
 // as not set.
 std::string workingDirectoryFromEnvironment();
 
+// The absolute path of the current directory; empty when it cannot be told (it was removed).
+std::string currentDirectory();
+
 // Enters the working directory: Linux has no drives, so this is a change of the current
 // directory. Returns false when the directory cannot be entered.
 bool enterWorkingDirectory(const std::string& dir);
