@@ -43,6 +43,9 @@ struct AppState {
   std::string TITLE;
   signed char ITEMFLAG = '1';
   int BOOKWINDOW = 0;
+  // The gopher:// address of the item requested, with its search words; the window that
+  // shows the item takes it over.
+  std::string ADDRESS;
 
   // Window bookkeeping.
   TMainWindow* CALLWINDOW = nullptr;

@@ -11,6 +11,7 @@
 #include "app/Transfer.h"
 #include "app/Version.h"
 #include "browser/TLBoxConnect.h"
+#include "net/GopherUrl.h"
 #include "net/goph.h"
 #include "platform/controls/Static.h"
 #include "platform/dialogs/MessageBox.h"
@@ -49,6 +50,14 @@ LOGFONT listFont() {
 void deleteImageFiles(const std::string& dir, const std::string& prefix) {
   if (prefix.empty()) return;
   removeOwnFiles(dir, [&prefix](std::string_view name) { return name.starts_with(prefix); });
+}
+
+// The home server's top menu.
+std::string homeAddress(const std::string& host, const std::string& port) {
+  GopherUrl home;
+  home.host = host;
+  home.port = port;
+  return gopherAddress(home);
 }
 
 }  // namespace
@@ -117,10 +126,16 @@ TWindow* TMainWindow::CreateChild() {
   // Every window of a request is made here: none while another transfer holds the session.
   if (refusedDuringTransfer()) return nullptr;
   AppState& s = app();
-  if (s.BOOKWINDOW != 0) return CreateBookmarkWindow();
+  const TWindow* opener = ActiveChild();
+  if (s.BOOKWINDOW != 0) {
+    TWindow* window = CreateBookmarkWindow();
+    if (window != nullptr) noteOpened(window, opener);
+    return window;
+  }
   // The new window fetches the pending request while the application creates it; when it
   // cannot be created the application discards it and we hand back null.
   auto* child = makeChild<TLBoxConnect>(s.TITLE);
+  noteOpened(child, opener);
   return makeWindow(child) != nullptr ? child : nullptr;
 }
 
@@ -195,6 +210,7 @@ void TMainWindow::QBServers() {
   s.PORT = s.GOPHPORT;
   s.TITLE = HomeTitle;
   s.ITEMFLAG = '1';
+  s.ADDRESS = homeAddress(s.GOPHHOST, s.GOPHPORT);
   s.BOOKWINDOW = 0;
   CreateChild();
   SetCursor(s.CURSE);
