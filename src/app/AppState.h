@@ -78,6 +78,10 @@ struct AppState {
   LOGFONT LF;
   SearchRecord SEARCHTEMP;
 
+  // The descriptor that hears of every menu shown (MenusShownVariable, app/ReadySignal.h):
+  // -2 until the environment has been looked at, -1 when it names none.
+  int menusShownFd = -2;
+
   // The platform layer's state, handed to it at start.
   PlatformState platform;
   SocketLayerState sockets;
