@@ -295,8 +295,9 @@ void TLBoxConnect::showEntryMenu(int index) {
       CopySelectedAddress();
       break;
     case SetBookmark:
+      // As the Bookmarks menu runs it, refused while a transfer is under way.
       frame->ActivateChild(this);
-      frame->QBSetBook();
+      frame->Command(cmd::SetBookmark);
       break;
     default:
       break;
