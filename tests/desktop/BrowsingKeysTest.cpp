@@ -432,6 +432,8 @@ TEST(InSession, ALinkDroppedOntoTheFrameOpens) {
   std::unique_ptr<LinkSource> source;
   int stage = 0;
   std::string opened;
+  QElapsedTimer dragClock;
+  bool dragEnded = false;
   const int exit = runProgram(hole.portText(), [&] {
     TMainWindow* frame = app().CALLWINDOW;
     if (frame == nullptr) return;
@@ -454,10 +456,16 @@ TEST(InSession, ALinkDroppedOntoTheFrameOpens) {
                                                at(from + QPoint(-30, 0)) + QStringList{"sleep", "0.3", "mousemove"} +
                                                at(to) + QStringList{"sleep", "0.5", "mousemove"} + at(to + QPoint(5, 5)) +
                                                QStringList{"sleep", "0.5", "mouseup", "1"});
+        dragClock.start();
         ++stage;
         break;
       }
       case 2:
+        // A drag that never ends (its release lost) is ended here, so the run still ends.
+        if (dragClock.elapsed() > 10000 && !dragEnded) {
+          dragEnded = true;
+          xdotool({"key", "Escape", "mouseup", "1"});
+        }
         if (!idle() || windows.size() != 2) return;
         opened = windows.back()->address() + " " + std::string(1, static_cast<char>(windows.back()->boxType()));
         frame->Command(cmd::Exit);
