@@ -37,6 +37,7 @@
 #include "platform/windows/MDIFrame.h"
 #include "platform/windows/Window.h"
 #include "support/Gophernicus.h"
+#include "support/Modal.h"
 #include "support/ScopedEnv.h"
 #include "support/ScriptedServer.h"
 
@@ -188,6 +189,7 @@ TEST(InSession, BrowsingKeysAndTheEntryMenuDoWhatTheySay) {
     seen.push_back(what);
     ++stage;
   };
+  const modal::AnsweredByTheTest keysAnswer;  // the address dialog gets real keys
   const int exit = runProgram(home.portText(), [&] {
     TMainWindow* frame = app().CALLWINDOW;
     if (frame == nullptr) return;
