@@ -1,7 +1,5 @@
 #include "BenchServer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -10,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "support/ReservedPort.h"
+
 namespace {
 constexpr int PollIntervalMs = 100;      // how soon the thread notices stop_
 constexpr int ClientIdleMs = 10'000;     // a client that sends or reads nothing for this long is dropped
@@ -17,22 +17,9 @@ constexpr std::size_t MaxRequest = 1024;  // longer request lines are not read f
 }  // namespace
 
 BenchServer::BenchServer() {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return;
-  int one = 1;
-  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = 0;
-  socklen_t len = sizeof addr;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 16) != 0 ||
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-    ::close(fd);
-    return;
-  }
-  listenFd_ = fd;
-  port_ = ntohs(addr.sin_port);
+  ReservedPort reserved;
+  listenFd_ = reserved.listenAndHandOver(16);
+  if (listenFd_ >= 0) port_ = reserved.port();
 }
 
 BenchServer::~BenchServer() {

@@ -52,14 +52,7 @@ std::vector<std::string_view> otherLines(std::string_view text) {
   std::vector<std::string_view> lines;
   for (const profile::Block& block : profile::splitBlocks(text)) {
     if (isBookmarkSection(block)) continue;
-    std::string_view rest = block.text;
-    while (!rest.empty()) {
-      const std::size_t lf = rest.find('\n');
-      std::string_view line = rest.substr(0, lf);
-      rest.remove_prefix(lf == std::string_view::npos ? rest.size() : lf + 1);
-      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      lines.push_back(line);
-    }
+    for (const std::string_view line : linesOf(block.text)) lines.push_back(line);
   }
   return lines;
 }

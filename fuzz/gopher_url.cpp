@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -102,6 +103,27 @@ void checkAddress(std::string_view text) {
               same->host == url.host && same->port == url.port && same->search == url.search &&
               same->title == url.title,
           "the address written out again reads as the same address");
+
+  // The address a window keeps and Copy Address hands out: it reads as the same item, is
+  // written the same again, and typed without its scheme opens the same item.
+  const std::string copied = gopherAddress(url);
+  const auto fromCopy = parseGopherUrl(copied);
+  const auto* copy = std::get_if<GopherUrl>(&fromCopy);
+  require(copy != nullptr && siteRecord(*copy) == siteRecord(url) && copy->search == url.search,
+          "the address a window copies reads as its item");
+  require(copy != nullptr && gopherAddress(*copy) == copied, "a copied address is written the same again");
+  const auto typed = parseTypedAddress(std::string_view(copied).substr(std::string_view("gopher://").size()));
+  const auto* typedUrl = std::get_if<GopherUrl>(&typed);
+  require(typedUrl != nullptr && siteRecord(*typedUrl) == siteRecord(url) && typedUrl->search == url.search,
+          "an address typed without its scheme opens the same item");
+  if (const std::optional<GopherUrl> parent = parentMenu(url)) {
+    require(parent->type == '1' && parent->host == url.host && parent->port == url.port &&
+                url.selector.starts_with(parent->selector) && parent->selector.size() < url.selector.size() + 1 &&
+                !parent->search,
+            "the parent menu is a menu of the same server, up the selector");
+    require(std::holds_alternative<GopherUrl>(parseGopherUrl(gopherAddress(*parent))),
+            "the parent menu's address can be opened");
+  }
 }
 
 bool isOption(std::string_view arg) { return arg.size() > 1 && arg.front() == '-'; }

@@ -52,20 +52,6 @@ bool sameKey(const Write& a, const Write& b) {
          profile::sameName(trimBlanks(a.key), trimBlanks(b.key));
 }
 
-// A file's lines without their line ends (CR LF, LF, or a CR that ends the file: a write
-// completes the last line's end, which changes no line).
-std::vector<std::string_view> linesOf(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    const std::size_t lf = text.find('\n');
-    std::string_view line = text.substr(0, lf);
-    text.remove_prefix(lf == std::string_view::npos ? text.size() : lf + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-  }
-  return lines;
-}
-
 struct LineEnds {
   std::size_t lf = 0;    // every LF
   std::size_t crlf = 0;  // the LFs with a CR before them

@@ -66,11 +66,7 @@ void checkRecord(std::string_view record) {
 // as the settings file's reader cuts it.
 bookmarks::Section sectionOf(std::string_view text) {
   bookmarks::Section section;
-  while (!text.empty()) {
-    const std::size_t lf = text.find('\n');
-    std::string_view line = text.substr(0, lf);
-    text.remove_prefix(lf == std::string_view::npos ? text.size() : lf + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  for (const std::string_view line : linesOf(text)) {
     const std::size_t eq = line.find('=');
     if (eq == std::string_view::npos) continue;
     const std::string_view value = line.substr(eq + 1);

@@ -41,6 +41,7 @@ root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 expected=$(printf '%s\n' \
   usr/bin/skein \
+  usr/libexec/skein/skein \
   "usr/share/applications/$id.desktop" \
   "usr/share/icons/hicolor/scalable/apps/$id.svg" \
   "usr/share/metainfo/$id.metainfo.xml" \
@@ -61,6 +62,9 @@ check_tree() {
   desktop-file-validate "$tree/usr/share/applications/$id.desktop"
   validate_metainfo "$tree/usr/share/metainfo/$id.metainfo.xml" >/dev/null
   [ -x "$tree/usr/bin/skein" ] || fail "$what: usr/bin/skein is not executable"
+  # What usr/bin/skein runs unless a running program takes its addresses; the answers below
+  # come from it.
+  [ -x "$tree/usr/libexec/skein/skein" ] || fail "$what: usr/libexec/skein/skein is not executable"
   # The page man shows for `man skein`, with every option of --help, and the changelog as
   # dpkg reads it.
   bash scripts/check-manual.sh "$tree/usr/bin/skein" "$tree/usr/share/man/man1/skein.1.gz" >/dev/null

@@ -11,6 +11,7 @@
 #include "app/TMainWindow.h"
 #include "app/Transfer.h"
 #include "app/word/WordList.h"
+#include "net/GopherUrl.h"
 #include "net/ItemTypes.h"
 #include "platform/controls/ListBox.h"
 #include "platform/dialogs/MessageBox.h"
@@ -59,6 +60,8 @@ void TMainWindow::OpenSite(std::string_view SiteStr, const std::string& Title,
   s.PORT.clear();
   s.COMD.clear();
   const SiteRequest r = readSiteRequest(SiteStr);
+  // An information line only shows text; the host it names is a placeholder.
+  if (isInformationLine(r.type)) return;
   if (r.reach == SiteRequest::Reach::NoSelector) return;
   if (r.lineBreakInside) {
     MessageBox(this, LineBreakInsideText, msgtext::Sorry, MB_OK);
@@ -72,6 +75,12 @@ void TMainWindow::OpenSite(std::string_view SiteStr, const std::string& Title,
 
   s.CURSE = SetCursor(LoadCursor(IDC_WAIT));
   s.TITLE = Title;
+  if (std::optional<GopherUrl> url = urlOfRecord(SiteStr)) {
+    url->search = SearchWords;
+    s.ADDRESS = gopherAddress(*url);
+  } else {
+    s.ADDRESS.clear();
+  }
 
   switch (itemKind(r.type)) {
     case ItemKind::TextFile:

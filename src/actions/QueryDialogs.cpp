@@ -2,15 +2,33 @@
 
 #include "actions/QueryDialogs.h"
 
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <variant>
+
 #include "actions/ActionDialogs.h"
 #include "actions/Queries.h"
 #include "app/AppState.h"
 #include "app/TMainWindow.h"
+#include "net/GopherUrl.h"
 #include "platform/system/Types.h"
 
 namespace {
 // The most bytes the query field takes.
 constexpr int QueryFieldMax = static_cast<int>(limits::QueryLen);
+
+// The pending item's address with the words sent: a window made from it fetches the same
+// answer again.
+void addressWithWords(std::string_view words) {
+  AppState& s = app();
+  const auto parsed = parseGopherUrl(s.ADDRESS);
+  const auto* url = std::get_if<GopherUrl>(&parsed);
+  if (url == nullptr) return;
+  GopherUrl item = *url;
+  item.search = std::string(words);
+  s.ADDRESS = gopherAddress(item);
+}
 }  // namespace
 
 void openPendingRequest(TMainWindow& frame) {
@@ -31,6 +49,10 @@ void runSearchQuery(TMainWindow& frame, const std::optional<std::string>& words)
                            QueryFieldMax, FieldTabs::AsBlanks) != IDOK)
     return;
   s.COMD = searchRequest(s.COMD, buffer);
+  // The words as sent: the first line, TABs as blanks.
+  std::string sent(toFirstLineEnd(buffer));
+  std::replace(sent.begin(), sent.end(), '\t', ' ');
+  addressWithWords(sent);
   openPendingRequest(frame);
 }
 
@@ -43,5 +65,6 @@ void runCsoQuery(TMainWindow& frame, const std::optional<std::string>& name) {
   s.ITEMFLAG = '2';
   // The item's selector plays no part in a CSO query.
   s.COMD = csoRequest(buffer);
+  addressWithWords(toFirstLineEnd(buffer));
   openPendingRequest(frame);
 }

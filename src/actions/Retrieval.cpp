@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/system/TextCut.h"
+
 std::string joinWorkingDirectory(std::string_view dir, std::string_view name) {
   std::string path(dir);
   if (path.empty() || (path.back() != '/' && path.back() != '\\')) path.push_back('/');
@@ -24,10 +26,8 @@ std::optional<std::string> imageExtension(std::string_view selector) {
   const std::size_t dot = selector.rfind('.');
   if (dot == std::string_view::npos) return std::string();
   const std::string_view ext = selector.substr(dot + 1);
-  for (const char c : ext) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '/' || c == '\\' || u < 0x20 || u == 0x7f) return std::nullopt;
-  }
+  for (const char c : ext)
+    if (c == '/' || c == '\\' || isControlByte(c)) return std::nullopt;
   return std::string(ext);
 }
 

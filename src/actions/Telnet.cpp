@@ -2,19 +2,13 @@
 
 #include "net/ItemTypes.h"
 #include "platform/system/Environment.h"
-
-namespace {
-bool isControl(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  return u < 0x20 || u == 0x7f;
-}
-}  // namespace
+#include "platform/system/TextCut.h"
 
 std::optional<std::vector<std::string>> telnetArguments(std::string_view host,
                                                         std::string_view port) {
   if (host.empty() || host.front() == '-') return std::nullopt;
   for (const char c : host)
-    if (c == ' ' || isControl(c)) return std::nullopt;
+    if (c == ' ' || isControlByte(c)) return std::nullopt;
   constexpr unsigned long MaxPort = 65535;
   unsigned long value = 0;
   for (const char c : port) {

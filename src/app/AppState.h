@@ -17,9 +17,6 @@ class TBookMark;
 struct SearchRecord {
   std::string SearchText;  // at most 80 characters
   int CaseSensitive = 0;
-  std::string ReplaceText;
-  int ReplaceAll = 0;
-  int PromptOnReplace = 0;
 };
 
 struct AppState {
@@ -35,6 +32,9 @@ struct AppState {
   std::string GOPHWKDR;
   std::string CGDESC;
   int MGOON = 1;
+  // Start-up found no settings file and could not write one: the settings in use are the
+  // defaults, and no change to them will be kept. The frame says so once.
+  bool settingsUnsaved = false;
 
   // Pending request.
   std::string HOST;
@@ -43,6 +43,9 @@ struct AppState {
   std::string TITLE;
   signed char ITEMFLAG = '1';
   int BOOKWINDOW = 0;
+  // The gopher:// address of the item requested, with its search words; the window that
+  // shows the item takes it over.
+  std::string ADDRESS;
 
   // Window bookkeeping.
   TMainWindow* CALLWINDOW = nullptr;
@@ -74,6 +77,10 @@ struct AppState {
   // Interface resources shared by the windows.
   LOGFONT LF;
   SearchRecord SEARCHTEMP;
+
+  // The descriptor that hears of every menu shown (MenusShownVariable, app/ReadySignal.h):
+  // -2 until the environment has been looked at, -1 when it names none.
+  int menusShownFd = -2;
 
   // The platform layer's state, handed to it at start.
   PlatformState platform;

@@ -50,7 +50,7 @@ void readSettings(AppState& s) {
       static_cast<unsigned>(GetPrivateProfileInt(StartupSection, "openbookmark", 0, file));
 }
 
-void writeDefaultSettings(AppState& s) {
+bool writeDefaultSettings(AppState& s) {
   s.GOPHDELE = s.GOPHNEWG = s.GOPHBOOK = 0;
   s.GOPHHOST = defaults::Host;
   s.GOPHPORT = defaults::Port;
@@ -58,8 +58,8 @@ void writeDefaultSettings(AppState& s) {
   s.GOPHT327 = defaults::Tn3270;
   s.GOPHGRPH = defaults::ImageViewer;
   // This order makes the sections appear as Host Information, Telnet Application, Image
-  // Viewer, Startup. A failed write is not reported: the defaults serve in memory.
-  writeSettings(settingsToWrite(s), s.CGDESC);
+  // Viewer, Startup. When the write fails the defaults serve in memory.
+  return writeSettings(settingsToWrite(s), s.CGDESC);
 }
 
 }  // namespace
@@ -89,12 +89,19 @@ void StartUp() {
     s.MGOON = 0;
     return;
   }
+  // Every path of a picture, a download or an overflow file is built from the working
+  // directory, and the program enters it again later: a relative one would then be taken
+  // from inside itself. It stands for the folder entered now.
+  if (s.GOPHWKDR.front() != '/') {
+    if (std::string entered = currentDirectory(); !entered.empty()) s.GOPHWKDR = std::move(entered);
+  }
 
   s.CGDESC = settingsFilePath(GetWindowsDirectory());
   // What a crash in the middle of a save left beside the file.
   RemoveStaleReplacements(s.CGDESC);
   if (settingsFileUsable(s.CGDESC)) readSettings(s);
-  else writeDefaultSettings(s);
+  // Every later change would be lost without a word: the user hears of it once.
+  else if (!writeDefaultSettings(s)) s.settingsUnsaved = true;
 
   getdate(s.TODAY);
   s.MONDATE = dateCharacter(s.TODAY.da_mon);

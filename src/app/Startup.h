@@ -21,7 +21,9 @@ inline constexpr std::string_view SettingsFileName = "skein.ini";
 
 // Fills GOPHWKDR and MGOON, and, once the working directory has been entered, CGDESC, the
 // eight settings, TODAY, MONDATE, DAYDATE and IMAGFLNM. When the working directory cannot
-// be entered MGOON becomes 0 and nothing else is read or written.
+// be entered MGOON becomes 0 and nothing else is read or written. A relative working
+// directory is replaced by the absolute path of the folder entered. When no settings file
+// could be read or written, settingsUnsaved becomes true.
 void StartUp();
 
 // The settings file path inside dir.

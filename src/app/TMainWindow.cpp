@@ -11,6 +11,7 @@
 #include "app/Transfer.h"
 #include "app/Version.h"
 #include "browser/TLBoxConnect.h"
+#include "net/GopherUrl.h"
 #include "net/goph.h"
 #include "platform/controls/Static.h"
 #include "platform/dialogs/MessageBox.h"
@@ -26,6 +27,10 @@ namespace {
 
 constexpr char HomeTitle[] = "Home Gopher Server";
 constexpr char NoTempText[] = "I cannot find the TEMP directory. Please create it first.";
+
+// Start-up could not write the settings file; the file's path follows.
+constexpr char SettingsUnsavedText[] =
+    "I cannot save the settings. Changes to them will be lost until this file can be written:\r\n";
 
 // The fixed-pitch font every list box and text view is made from.
 LOGFONT listFont() {
@@ -45,6 +50,14 @@ LOGFONT listFont() {
 void deleteImageFiles(const std::string& dir, const std::string& prefix) {
   if (prefix.empty()) return;
   removeOwnFiles(dir, [&prefix](std::string_view name) { return name.starts_with(prefix); });
+}
+
+// The home server's top menu.
+std::string homeAddress(const std::string& host, const std::string& port) {
+  GopherUrl home;
+  home.host = host;
+  home.port = port;
+  return gopherAddress(home);
 }
 
 }  // namespace
@@ -98,6 +111,11 @@ void TMainWindow::RunStartUpActions() {
   // Cleared before the actions run: the home window's fetch lets the screen repaint, and
   // nothing that happens meanwhile may start them a second time.
   s.MAINSTART = 0;
+  if (s.settingsUnsaved) {
+    // The path is the user's own file name; it fills the text, never forms it.
+    MessageBox(this, SettingsUnsavedText + s.CGDESC, msgtext::Sorry, MB_OK);
+    s.settingsUnsaved = false;
+  }
   if (s.GOPHBOOK == 1) QBBookMark();
   if (s.GOPHNEWG == 1) QBServers();
   if (s.GOPHBOOK == 1 && s.GOPHNEWG == 1) CascadeChildren();
@@ -108,10 +126,16 @@ TWindow* TMainWindow::CreateChild() {
   // Every window of a request is made here: none while another transfer holds the session.
   if (refusedDuringTransfer()) return nullptr;
   AppState& s = app();
-  if (s.BOOKWINDOW != 0) return CreateBookmarkWindow();
+  const TWindow* opener = ActiveChild();
+  if (s.BOOKWINDOW != 0) {
+    TWindow* window = CreateBookmarkWindow();
+    if (window != nullptr) noteOpened(window, opener);
+    return window;
+  }
   // The new window fetches the pending request while the application creates it; when it
   // cannot be created the application discards it and we hand back null.
   auto* child = makeChild<TLBoxConnect>(s.TITLE);
+  noteOpened(child, opener);
   return makeWindow(child) != nullptr ? child : nullptr;
 }
 
@@ -186,6 +210,7 @@ void TMainWindow::QBServers() {
   s.PORT = s.GOPHPORT;
   s.TITLE = HomeTitle;
   s.ITEMFLAG = '1';
+  s.ADDRESS = homeAddress(s.GOPHHOST, s.GOPHPORT);
   s.BOOKWINDOW = 0;
   CreateChild();
   SetCursor(s.CURSE);
@@ -210,10 +235,7 @@ void TMainWindow::CMExit() {
   s.MAINSTART = 0;  // an Exit before the frame was on screen (a signal) starts nothing
   if (s.SHOWBOOK != 0 && BookMark != nullptr) CloseBookmarkWindow();
   enterWorkingDirectory(s.GOPHWKDR);
-  if (s.DELEFILE != 0 && s.GOPHDELE == 1) {
-    s.GRPHTEMP = s.IMAGFLNM + "*.*";  // the pattern the files of this run share
-    deleteImageFiles(s.GOPHWKDR, s.IMAGFLNM);
-  }
+  if (s.DELEFILE != 0 && s.GOPHDELE == 1) deleteImageFiles(s.GOPHWKDR, s.IMAGFLNM);
   DOQUIT();
   WINFREE();
   socketsReleased_ = true;

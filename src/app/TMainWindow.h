@@ -2,6 +2,7 @@
 // The main frame: menu bar, status line and MDI client; the commands that are not about one
 // document, the start-up actions and the creation of every child window.
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,8 @@ class TMainWindow : public TMDIFrame {
   ~TMainWindow() override;
 
   TWindow* CreateChild() override;
+  // The base set-up, then the browsing keys (src/app/BrowseCommands.cpp).
+  void SetupWindow() override;
   void WMSize() override;
   // The frame is on screen: the start-up actions run now.
   void WMShown() override;
@@ -75,6 +78,25 @@ class TMainWindow : public TMDIFrame {
   // The open bookmark window; null when there is none.
   TBookMark* bookmarkWindow() const;
 
+  // Browsing, beyond the menu bar (src/app/BrowseCommands.cpp). Ctrl+L: asks for an address
+  // (proposing the active window's own) and opens it as the command line opens one.
+  void OpenAddress();
+  // Alt+Left, Backspace in a menu: closes the active window and goes back to the window it
+  // was opened from, when that one is still open.
+  void GoBack();
+  // Alt+Up: opens the menu one level up from the active window's item.
+  void GoUp();
+  // Ctrl+R: opens the active window's item again, in a new window in the old one's place,
+  // and closes the old one.
+  void Reload();
+  // Ctrl+plus, Ctrl+minus, Ctrl+0: the active window's text larger, smaller, as the list font.
+  void ZoomActive(int steps);
+  // gopher:// links dropped onto the frame open as typed addresses do.
+  bool WantsDrop(const std::vector<std::string>& items) const override;
+  void WMDrop(const std::vector<std::string>& items) override;
+  // The window that was active when window was made, while it is still open; null otherwise.
+  TWindow* OpenedFrom(const TWindow* window) const;
+
   // Height of the status line along the frame's bottom edge.
   static constexpr int StatusLineHeight = 20;
 
@@ -84,6 +106,25 @@ class TMainWindow : public TMDIFrame {
   // The bookmark window made by the last Open Bookmarks; it is one of the frame's children
   // only while it is open, which bookmarkWindow() looks up.
   TBookMark* BookMark = nullptr;
+
+  // Opens a typed or dropped address, or says why it cannot.
+  void openTyped(std::string_view text);
+  // Notes that window was made while opener was active (nothing for none), so that Back can
+  // return there; forgets windows that have gone.
+  void noteOpened(const TWindow* window, const TWindow* opener);
+  // The open child window of that number; null when it has gone.
+  TWindow* childNumbered(unsigned long number) const;
+
+  // Which window each child was opened from, by numbers that are never used twice: a window
+  // that has gone is never taken for a later one made at the same address.
+  struct Lineage {
+    unsigned long number = 0;
+    unsigned long openedFrom = 0;  // 0: none
+  };
+  std::map<const TWindow*, Lineage> lineage_;
+  unsigned long nextWindowNumber_ = 1;
+  // While Reload opens the new window: the old one's lineage, which the new one takes over.
+  std::optional<unsigned long> reopenedFrom_;
 
   bool socketsReleased_ = false;  // Exit already released the socket layer
   bool exiting_ = false;          // Exit is under way; a second close request waits for it

@@ -1,15 +1,13 @@
 #include "app/WinMain.h"
 
-#include <stdlib.h>
-
 #include <cstdio>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/AppState.h"
 #include "app/CommandLine.h"
+#include "app/Launcher.h"
 #include "app/Startup.h"
 #include "app/TCMDLGApp.h"
 #include "platform/windows/InstanceChannel.h"
@@ -29,12 +27,7 @@ int WinMain(int argc, char** argv) {
     case CommandLine::Action::Run:
       break;
   }
-  // A display or platform named on the command line is the one Qt will use, so it is the one
-  // whose running program gets the addresses; the programs started later show there too.
-  if (const std::optional<std::string> display = toolkitValue(line, "display"))
-    ::setenv("DISPLAY", display->c_str(), 1);
-  if (const std::optional<std::string> platform = toolkitValue(line, "platform"))
-    ::setenv("QT_QPA_PLATFORM", platform->c_str(), 1);
+  useToolkitDisplay(line);
 
   // The program already running on this display opens them; when none answers, this one
   // starts and opens them itself. Until it listens, other starts wait for their turn.

@@ -13,8 +13,8 @@
 
 namespace bookmarks {
 
-// Sections read by one load: a hand-edited file with thousands of sections must not stall
-// the window, and the section names of the original program held at most three digits.
+// Sections read by one load: bookmark numbers have at most three digits, so a hand-edited
+// file with thousands of sections cannot stall the window.
 inline constexpr int MaxSections = 999;
 // A value is read into 300 characters: at most 299 are used.
 inline constexpr std::size_t ValueMax = 299;

@@ -6,6 +6,7 @@
 #include "app/MessageTexts.h"
 #include "app/FrameMenu.h"
 #include "app/word/WordList.h"
+#include "net/ItemTypes.h"
 #include "platform/controls/ListBox.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/system/Types.h"
@@ -33,6 +34,7 @@ TBookMark::TBookMark(TWindowsObject* AParent, const std::string& ATitle, OpenEnt
   BookList->Attr.Style |= WS_CHILD;
   BookList->Attr.Style &= ~LBS_SORT;
   BookList->onNotify = [this](int code) { HandleListBox(code); };
+  BookList->EnableTypeAhead(TypeTagLength);
   BookSites = std::make_unique<WordList>();
   app().SHOWBOOK = 1;
 }

@@ -3,8 +3,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "app/AppState.h"
+#include "app/Commands.h"
 #include "app/MessageTexts.h"
 #include "app/ReadySignal.h"
 #include "app/StatusLine.h"
@@ -15,14 +17,18 @@
 #include "browser/ReplyReaders.h"
 #include "documents/Overflow.h"
 #include "documents/TFileEd.h"
+#include "net/GopherUrl.h"
+#include "net/ItemTypes.h"
 #include "net/MenuEntry.h"
 #include "net/goph.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/Static.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/system/Types.h"
+#include "platform/windows/Clipboard.h"
 #include "platform/windows/Cursor.h"
 #include "platform/windows/Menu.h"
+#include "platform/windows/PopupMenu.h"
 #include "platform/windows/Window.h"
 #include "platform/windows/WindowsObject.h"
 
@@ -57,6 +63,7 @@ TLBoxConnect::TLBoxConnect(TWindowsObject* AParent, const std::string& ATitle)
   SubStatic->Attr.Style |= WS_BORDER | SS_CENTER;
 
   kind_ = s.ITEMFLAG;
+  address_ = std::exchange(s.ADDRESS, std::string());
   if (isDocument(kind_)) {
     FileBox = makeChild<TFileEd>(FileBoxId, "", 0, 0, FileBoxW, FileBoxH, 0, true);
     s.SAVEDS = 0;
@@ -76,6 +83,7 @@ TLBoxConnect::~TLBoxConnect() = default;
 
 void TLBoxConnect::SetupWindow() {
   TWindow::SetupWindow();
+  addBrowsingCommands();
   AppState& s = app();
   int k = 0;
   if (isDocument(kind_) || kind_ == '1') {
@@ -182,6 +190,7 @@ void TLBoxConnect::account(int k) {
     } else {
       ++s.COUNLIST;
       updateFrameMenu();
+      selectFirstItem();
       if (ListBox != nullptr) announceMenuShown(*ListBox, ListBox->GetCount());
     }
   } else if (k == 0) {
@@ -237,4 +246,73 @@ std::optional<MenuEntry> TLBoxConnect::selectedEntry() const {
   if (ListBox->GetSelString(entry.display, EntryTextMax) < 0) return std::nullopt;
   if (const char* record = ServerSites->RecordAt(ListBox->GetSelIndex())) entry.record = record;
   return entry;
+}
+
+bool TLBoxConnect::selectedEntryHasAddress() const {
+  const std::optional<MenuEntry> entry = selectedEntry();
+  return entry && !entry->record.empty() && !isInformationLine(entry->record.front()) &&
+         urlOfRecord(entry->record).has_value();
+}
+
+void TLBoxConnect::CopySelectedAddress() const {
+  if (!selectedEntryHasAddress()) return;
+  setClipboardText(gopherAddress(*urlOfRecord(selectedEntry()->record)));
+}
+
+void TLBoxConnect::addBrowsingCommands() {
+  if (ListBox != nullptr) {
+    ListBox->EnableTypeAhead(TypeTagLength);
+    ListBox->onContextMenu = [this](int index) { showEntryMenu(index); };
+    // Ctrl+C copies the entry's address, not its text; Backspace goes back, as in a browser.
+    ListBox->bindKey("Ctrl+C", [this] { CopySelectedAddress(); }, KeyScope::Widget);
+    ListBox->bindKey("Backspace", [] {
+      if (TMainWindow* frame = app().CALLWINDOW) frame->GoBack();
+    }, KeyScope::Widget);
+  }
+  if (FileBox != nullptr) {
+    FileBox->AddContextCommand("Copy &Address", [this] { return !address_.empty(); },
+                               [this] { setClipboardText(address_); });
+  }
+}
+
+void TLBoxConnect::showEntryMenu(int index) {
+  TMainWindow* frame = app().CALLWINDOW;
+  if (frame == nullptr || ListBox == nullptr || ListBox->GetSelIndex() != index) return;
+  frame->ActivateChild(this);
+  const TMenu* menu = frame->GetMenu();
+  const bool bookmarkable = menu != nullptr && menu->IsEnabled(cmd::SetBookmark);
+  enum Choice { Open, CopyAddress, SetBookmark };
+  const int chosen = popupMenu(*ListBox, {{"&Open", true},
+                                          {"Copy &Address", selectedEntryHasAddress()},
+                                          {"Set &Bookmark", bookmarkable}});
+  // The menu ran a loop of its own: the window or its list may be gone.
+  if (chosen < 0 || isDestroying() || ListBox == nullptr) return;
+  switch (chosen) {
+    case Open:
+      frame->ProcessList(ListBox, ServerSites.get());
+      break;
+    case CopyAddress:
+      CopySelectedAddress();
+      break;
+    case SetBookmark:
+      // As the Bookmarks menu runs it, refused while a transfer is under way.
+      frame->ActivateChild(this);
+      frame->Command(cmd::SetBookmark);
+      break;
+    default:
+      break;
+  }
+}
+
+void TLBoxConnect::selectFirstItem() {
+  if (ListBox == nullptr || ServerSites == nullptr || ListBox->GetCount() == 0) return;
+  int first = 0;
+  int index = 0;
+  for (const char* record = ServerSites->AtBottom(); record != nullptr; record = ServerSites->NextWord(), ++index) {
+    if (!isInformationLine(record[0])) {
+      first = index;
+      break;
+    }
+  }
+  ListBox->SetSelIndex(first < ListBox->GetCount() ? first : 0);
 }

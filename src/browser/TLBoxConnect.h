@@ -52,6 +52,15 @@ class TLBoxConnect : public TWindow, public DocumentWindow {
   // has none). Nothing when the window shows no menu or no entry is selected.
   std::optional<MenuEntry> selectedEntry() const;
 
+  // The gopher:// address of the item shown (RFC 4266, with the search words of a search or
+  // CSO answer); empty for a window opened without one.
+  const std::string& address() const { return address_; }
+  // Whether the selected menu entry is an item with an address (an information line is not).
+  bool selectedEntryHasAddress() const;
+  // Puts the selected entry's gopher:// address on the clipboard; nothing for an entry that
+  // has none.
+  void CopySelectedAddress() const;
+
   // What the window holds, for a look from outside; commands use the questions above.
   TListBox* menuList() const { return ListBox; }
   WordList* menuRecords() const { return ServerSites.get(); }
@@ -81,6 +90,14 @@ class TLBoxConnect : public TWindow, public DocumentWindow {
   void deleteContent();
   // Brings BoxType, the counters and the menu items up to date after the fetch.
   void account(int k);
+  // Keys, the context menus and type-ahead of the content control.
+  void addBrowsingCommands();
+  // The context menu of the menu entry at index, which the right-click has selected.
+  void showEntryMenu(int index);
+  // Selects the first entry that is an item, so that Enter opens something.
+  void selectFirstItem();
+
+  std::string address_;
 
   // The item type this window was made for, read once from the pending request.
   signed char kind_ = 0;

@@ -17,8 +17,6 @@ constexpr std::size_t HostMax = 255;
 // Enough of an address to recognise it in a message box.
 constexpr std::size_t ShownMax = 200;
 
-bool isControl(unsigned char c) { return c < 0x20 || c == 0x7f; }
-
 bool isHostNameChar(char c) {
   const auto u = static_cast<unsigned char>(c);
   return std::isalnum(u) || c == '-' || c == '.' || c == '_';
@@ -118,10 +116,133 @@ GopherUrlError failure(std::string_view why, std::string_view text) {
 
 bool takesSearchWords(char type) { return type == '7' || type == '2'; }
 
+
+bool isSchemeChar(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+}
+
+// The length of a URI scheme at the start of text ("http" in "http://..."), 0 when there is
+// none.
+std::size_t schemeLength(std::string_view text) {
+  if (text.empty() || !std::isalpha(static_cast<unsigned char>(text.front()))) return 0;
+  std::size_t n = 1;
+  while (n < text.size() && isSchemeChar(text[n])) ++n;
+  return n < text.size() && text[n] == ':' ? n : 0;
+}
+
+// Whether a typed text names another scheme: "http://...", or "mailto:..." where what
+// follows the colon is no port. "host:7070" and "host:/1/x" are hosts.
+bool namesOtherScheme(std::string_view text) {
+  const std::size_t n = schemeLength(text);
+  if (n == 0) return false;
+  const std::string_view after = text.substr(n + 1);
+  if (after.starts_with("//")) return true;
+  return !after.empty() && after.front() != '/' && !std::isdigit(static_cast<unsigned char>(after.front()));
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// Bytes an address carries as they are: RFC 3986's unreserved characters, its sub-delimiters
+// and ':', '@' and '/', which a path may hold. '%', '?', '#', blanks, control bytes and every
+// byte above 127 are escaped.
+bool keptInAddress(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  if (std::isalnum(u) != 0 && u < 0x80) return true;
+  return std::string_view("-._~!$&'()*+,;=:@/").find(c) != std::string_view::npos;
+}
+
+void appendEscaped(std::string& out, std::string_view bytes) {
+  constexpr char Hex[] = "0123456789ABCDEF";
+  for (const char c : bytes) {
+    if (keptInAddress(c)) {
+      out.push_back(c);
+      continue;
+    }
+    const auto u = static_cast<unsigned char>(c);
+    out.push_back('%');
+    out.push_back(Hex[u >> 4]);
+    out.push_back(Hex[u & 0x0f]);
+  }
+}
+
+std::variant<GopherUrl, GopherUrlError> parseAddress(std::string_view text, std::string_view shown);
+
 }  // namespace
 
-std::variant<GopherUrl, GopherUrlError> parseGopherUrl(std::string_view text) {
-  if (!startsWithScheme(text)) return failure("Not a gopher:// address: ", text);
+std::variant<GopherUrl, GopherUrlError> parseGopherUrl(std::string_view text) { return parseAddress(text, text); }
+
+std::variant<GopherUrl, GopherUrlError> parseTypedAddress(std::string_view text) {
+  const std::string_view typed = trimmed(text);
+  if (startsWithScheme(typed)) return parseAddress(typed, typed);
+  if (typed.empty() || namesOtherScheme(typed)) return failure("Not a gopher:// address: ", typed);
+  const std::string full = std::string(Scheme) + std::string(typed);
+  return parseAddress(full, typed);
+}
+
+std::optional<GopherUrl> urlOfRecord(std::string_view record) {
+  const SiteRecord fields = readSiteRecord(record);
+  if (fields.reach != SiteRecord::Reach::Complete || fields.type.empty()) return std::nullopt;
+  GopherUrl url;
+  url.type = fields.type.front();
+  url.selector = std::string(fields.selector);
+  url.host = std::string(fields.host);
+  url.port = std::string(fields.port);
+  url.title = titleFor(url);
+  return url;
+}
+
+std::string gopherAddress(const GopherUrl& url) {
+  std::string out(Scheme);
+  if (url.host.find(':') != std::string::npos) {
+    // An IPv6 address; its zone's '%' is escaped as in the address read.
+    out.push_back('[');
+    for (const char c : url.host) {
+      if (c == '%') out.append("%25");
+      else out.push_back(c);
+    }
+    out.push_back(']');
+  } else {
+    out.append(url.host);
+  }
+  if (url.port != DefaultPort) out.append(":").append(url.port);
+  out.push_back('/');
+  // The server's top menu reads best as the host alone.
+  if (url.type == '1' && url.selector.empty() && !url.search) return out;
+  appendEscaped(out, std::string_view(&url.type, 1));
+  appendEscaped(out, url.selector);
+  if (url.search) {
+    out.append("%09");
+    appendEscaped(out, *url.search);
+  }
+  return out;
+}
+
+std::optional<GopherUrl> parentMenu(const GopherUrl& url) {
+  std::string_view sel = url.selector;
+  // A folder's own closing slash is not a level.
+  while (!sel.empty() && sel.back() == '/') sel.remove_suffix(1);
+  if (url.type == '1' && sel.empty()) return std::nullopt;
+  const std::size_t slash = sel.rfind('/');
+  GopherUrl parent;
+  parent.type = '1';
+  parent.host = url.host;
+  parent.port = url.port;
+  // Up to and with the last slash; a selector of one part leaves only the top menu.
+  if (slash != std::string_view::npos && slash > 0) parent.selector = std::string(sel.substr(0, slash + 1));
+  parent.title = titleFor(parent);
+  return parent;
+}
+
+namespace {
+
+std::variant<GopherUrl, GopherUrlError> parseAddress(std::string_view text, std::string_view shown) {
+  if (!startsWithScheme(text)) return failure("Not a gopher:// address: ", shown);
   const std::string_view rest = text.substr(Scheme.size());
   const std::size_t slash = rest.find('/');
   const std::string_view authority = rest.substr(0, slash);
@@ -135,26 +256,26 @@ std::variant<GopherUrl, GopherUrlError> parseGopherUrl(std::string_view text) {
     if (close != std::string_view::npos) host = ipv6Host(authority.substr(1, close - 1));
     const std::string_view after = close == std::string_view::npos ? std::string_view() : authority.substr(close + 1);
     if (!host || (!after.empty() && after.front() != ':'))
-      return failure("Not a valid host name in the gopher:// address: ", text);
+      return failure("Not a valid host name in the gopher:// address: ", shown);
     url.host = *host;
     if (!after.empty()) portPart = after.substr(1);
   } else {
     const std::size_t colon = authority.find(':');
     const std::string_view host = authority.substr(0, colon);
-    if (!validHostName(host)) return failure("Not a valid host name in the gopher:// address: ", text);
+    if (!validHostName(host)) return failure("Not a valid host name in the gopher:// address: ", shown);
     url.host = std::string(host);
     if (colon != std::string_view::npos) portPart = authority.substr(colon + 1);
   }
   const std::optional<std::string> port = portText(portPart);
-  if (!port) return failure("Not a port from 1 to 65535 in the gopher:// address: ", text);
+  if (!port) return failure("Not a port from 1 to 65535 in the gopher:// address: ", shown);
   url.port = *port;
 
   const std::optional<std::string> decoded = percentDecoded(path);
-  if (!decoded) return failure("A broken %-escape in the gopher:// address: ", text);
+  if (!decoded) return failure("A broken %-escape in the gopher:// address: ", shown);
   std::string_view item = *decoded;
   if (!item.empty()) {
     url.type = item.front();
-    if (isControl(static_cast<unsigned char>(url.type))) return failure("Not a gopher:// address: ", text);
+    if (isControlByte(url.type)) return failure("Not a gopher:// address: ", shown);
     item.remove_prefix(1);
   }
   // The selector ends at the first TAB; the search words follow it up to the next one, and a
@@ -162,26 +283,28 @@ std::variant<GopherUrl, GopherUrlError> parseGopherUrl(std::string_view text) {
   const std::size_t tab = item.find('\t');
   const std::string_view selector = item.substr(0, tab);
   if (breaksRequestLine(selector))
-    return failure("A line break or NUL in the selector of the gopher:// address: ", text);
+    return failure("A line break or NUL in the selector of the gopher:// address: ", shown);
   if (selector.size() > limits::SelectorLen)
-    return failure("A selector longer than 255 bytes in the gopher:// address: ", text);
+    return failure("A selector longer than 255 bytes in the gopher:// address: ", shown);
   url.selector = std::string(selector);
   if (tab != std::string_view::npos) {
     std::string_view words = item.substr(tab + 1);
     words = words.substr(0, words.find('\t'));
     if (breaksRequestLine(words))
-      return failure("A line break or NUL in the search words of the gopher:// address: ", text);
+      return failure("A line break or NUL in the search words of the gopher:// address: ", shown);
     if (words.size() > limits::QueryLen)
-      return failure("Search words longer than 259 bytes in the gopher:// address: ", text);
+      return failure("Search words longer than 259 bytes in the gopher:// address: ", shown);
     if (!words.empty()) {
       if (!takesSearchWords(url.type))
-        return failure("Search words for an item that is not a search in the gopher:// address: ", text);
+        return failure("Search words for an item that is not a search in the gopher:// address: ", shown);
       url.search = std::string(words);
     }
   }
   url.title = titleFor(url);
   return url;
 }
+
+}  // namespace
 
 std::string siteRecord(const GopherUrl& url) {
   return writeSiteRecord({std::string_view(&url.type, 1), url.selector, url.host, url.port});
@@ -191,7 +314,7 @@ std::string shownAddress(std::string_view text) {
   const std::size_t cut = utf8CutPoint(text, ShownMax);
   std::string shown(text.substr(0, cut));
   for (char& c : shown)
-    if (isControl(static_cast<unsigned char>(c))) c = '?';
+    if (isControlByte(c)) c = '?';
   if (cut < text.size()) shown.append("\xE2\x80\xA6");  // an ellipsis
   return shown;
 }

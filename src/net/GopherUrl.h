@@ -26,6 +26,24 @@ struct GopherUrlError {
 
 std::variant<GopherUrl, GopherUrlError> parseGopherUrl(std::string_view text);
 
+// What people type into an address bar: a gopher:// address, or one without the scheme, which
+// is then assumed ("host", "host:port", "host/1/path", "[::1]:7070/0/x"). Blanks around it do
+// not count. Another scheme ("http://...", "mailto:...") is refused like a bad address; the
+// message names the text as typed.
+std::variant<GopherUrl, GopherUrlError> parseTypedAddress(std::string_view text);
+
+// The item a site record names (its type, selector, host and port; further fields and a
+// bookmark's line end are not part of it); nothing when the record has fewer fields.
+std::optional<GopherUrl> urlOfRecord(std::string_view record);
+
+// The item's gopher:// address: escaped so that reading it gives the same item, the port
+// left out when it is 70, the server's top menu as the host and a slash alone.
+std::string gopherAddress(const GopherUrl& url);
+
+// The menu one level up from the item: the same server, type 1, the selector up to and with
+// its last '/' (the top menu for a selector of one part). Nothing for the top menu itself.
+std::optional<GopherUrl> parentMenu(const GopherUrl& url);
+
 // The site record for the item: type, TAB, selector, TAB, host, TAB, port.
 std::string siteRecord(const GopherUrl& url);
 

@@ -3,7 +3,11 @@
 // in front of the item's name and what opening the item does. The menu list, item dispatch
 // and the bookmark window all ask here, so they can never disagree about a type.
 
+#include <cstddef>
 #include <string_view>
+
+// Every tag is an opening bracket, a letter, a closing bracket and a blank.
+inline constexpr std::size_t TypeTagLength = 4;
 
 enum class ItemKind {
   TextFile,     // '0'
@@ -22,6 +26,10 @@ enum class ItemKind {
 char upperType(char type);
 
 ItemKind itemKind(char type);
+
+// Whether a menu line of this type is an information line ('i', lower case only: 'I' is an
+// image): text in the menu, not an item, so there is nothing to open or to copy.
+constexpr bool isInformationLine(char type) { return type == 'i'; }
 
 // The four-character tag ("[D] " and so on) under which an item of this type is listed, or
 // null when items of the type are not listed at all. tn3270 items are listed only while a

@@ -1,5 +1,7 @@
 #include "resources/Resources.h"
 
+#include "app/Commands.h"
+
 namespace resources {
 
 namespace {
@@ -9,27 +11,28 @@ namespace {
 const std::vector<MenuPopup>& gopherMenu() {
   static const std::vector<MenuPopup> menu = {
       {"&File",
-       {{260, "&New Gopher", false},
-        {151, "&Save as", true},
-        {512, "&About", false},
+       {{cmd::NewGopher, "&New Gopher", false},
+        {cmd::SaveAs, "&Save as", true},
+        {cmd::About, "&About", false},
         {0, "", false},
-        {141, "&Print", true},
+        {cmd::Print, "&Print", true},
         {0, "", false},
-        {24340, "&Exit", false}}},
-      {"&Edit", {{111, "&Cut", true}, {112, "C&opy", true}, {113, "&Paste", true}}},
-      {"Sea&rch", {{125, "&Find", true}, {126, "Find &Next      F3", true}}},
+        {cmd::Exit, "&Exit", false}}},
+      {"&Edit",
+       {{cmd::Cut, "&Cut", true}, {cmd::Copy, "C&opy", true}, {cmd::Paste, "&Paste", true}}},
+      {"Sea&rch", {{cmd::Find, "&Find", true}, {cmd::FindNext, "Find &Next      F3", true}}},
       {"&Bookmarks",
-       {{104, "&Open Bookmarks", false},
-        {105, "&Set Bookmark", true},
-        {107, "&Delete Bookmark", true}}},
-      {"&Window", {{24336, "&Tile", false}, {24337, "&Cascade", false}}},
-      {"&Setting", {{262, "&Configuration", false}}},
+       {{cmd::OpenBookmarks, "&Open Bookmarks", false},
+        {cmd::SetBookmark, "&Set Bookmark", true},
+        {cmd::DeleteBookmark, "&Delete Bookmark", true}}},
+      {"&Window", {{cmd::Tile, "&Tile", false}, {cmd::Cascade, "&Cascade", false}}},
+      {"&Setting", {{cmd::Configuration, "&Configuration", false}}},
   };
   return menu;
 }
 
 const std::vector<Accelerator>& accelerators1() {
-  static const std::vector<Accelerator> table = {{AccelKey::F3, 126}};
+  static const std::vector<Accelerator> table = {{AccelKey::F3, cmd::FindNext}};
   return table;
 }
 

@@ -243,7 +243,7 @@ TEST_F(Images, UnsafeNamesWriteNothingAndStartNoViewer) {
   const std::string victim = programDir.filePath("victim").toStdString();
   std::ofstream(victim) << "keep";
   ASSERT_EQ(::symlink(victim.c_str(), workPath("tempCV01.gif").c_str()), 0);
-  openEntry("[I] Picture", record('i', "/cat.gif", item));
+  openEntry("[G] Picture", record('g', "/cat.gif", item));
   EXPECT_EQ(readFile(victim), "keep");
   EXPECT_EQ(none.seen().size(), 0u);
   EXPECT_FALSE(viewer.wasStarted());

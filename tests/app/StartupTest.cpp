@@ -13,10 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "actions/Retrieval.h"
 #include "app/AppState.h"
 #include "app/Startup.h"
+#include "app/TCMDLGApp.h"
+#include "app/TMainWindow.h"
+#include "platform/system/Environment.h"
 #include "platform/system/ProfileUnprivileged.h"
 #include "support/Files.h"
+#include "support/Modal.h"
+#include "support/PrivateMount.h"
 #include "support/ScopedEnv.h"
 
 namespace fs = std::filesystem;
@@ -99,6 +105,7 @@ class StartUpTest : public ::testing::Test {
 TEST_F(StartUpTest, FirstRunWritesTheEightDefaultsInOrder) {
   StartUp();
   EXPECT_EQ(app().MGOON, 1);
+  EXPECT_FALSE(app().settingsUnsaved);
   EXPECT_EQ(app().GOPHWKDR, work());
   EXPECT_EQ(fs::current_path(), fs::canonical(work()));
   EXPECT_EQ(app().CGDESC, ini());
@@ -261,4 +268,57 @@ TEST(StartUpPure, SettingsFileLivesInTheConfigurationDirectory) {
   EXPECT_EQ(settingsFilePath("/home/u/.config"), "/home/u/.config/skein.ini");
   EXPECT_EQ(settingsFilePath("/home/u/.config/"), "/home/u/.config/skein.ini");
   EXPECT_EQ(settingsFilePath("/"), "/skein.ini");
+}
+
+// A relative TEMP names the folder it names when the program starts; every path built from the
+// working directory afterwards lies in that folder, however often the program enters it again.
+TEST_F(StartUpTest, RelativeWorkingDirectoryStandsForTheFolderEntered) {
+  fs::current_path(root());
+  temp_.set("work");
+  StartUp();
+  ASSERT_EQ(app().MGOON, 1);
+  EXPECT_EQ(app().GOPHWKDR, fs::canonical(work()).string());
+  EXPECT_EQ(fs::current_path(), fs::canonical(work()));
+  const std::optional<std::string> picture = imageTempPath(app().GOPHWKDR, "tempCV", 0, "/a.gif");
+  ASSERT_TRUE(picture.has_value());
+  const std::string download = proposeBinaryPath(app().GOPHWKDR, "/files/data.bin");
+  for (const std::string& path : {*picture, download}) {
+    writeFile(path, "x");
+    EXPECT_EQ(fs::path(path).parent_path(), fs::canonical(work())) << path;
+    EXPECT_TRUE(fs::exists(fs::canonical(work()) / fs::path(path).filename())) << path;
+  }
+  // Entering it again, as Exit and the file dialogs do, stays there.
+  ASSERT_TRUE(enterWorkingDirectory(app().GOPHWKDR));
+  EXPECT_EQ(fs::current_path(), fs::canonical(work()));
+}
+
+// A settings folder that cannot be written on the first start: the program runs on the
+// defaults and says once, naming the file, that no change will be kept.
+TEST_F(StartUpTest, ReadOnlySettingsFolderOnFirstStartIsToldOnce) {
+  std::string why;
+  switch (privatemount::runAlone(why)) {
+    case privatemount::Run::Unsupported: GTEST_SKIP() << why;
+    case privatemount::Run::Reported: return;
+    case privatemount::Run::Here: break;
+  }
+  fs::create_directories(config());
+  privatemount::mountTmpfs(config(), "size=64k", true);
+  StartUp();
+  EXPECT_EQ(app().MGOON, 1);
+  EXPECT_EQ(current(), kDefaults);
+  EXPECT_FALSE(fs::exists(ini()));
+  EXPECT_TRUE(app().settingsUnsaved);
+
+  auto application = std::make_unique<TCMDLGApp>("CMDLGAP", 0, nullptr);
+  application->InitInstance();
+  ASSERT_NE(app().CALLWINDOW, nullptr);
+  modal::Answers answers({modal::press("OK")});
+  app().CALLWINDOW->RunStartUpActions();
+  ASSERT_EQ(answers.seen().size(), 1u);
+  EXPECT_EQ(answers.seen()[0].caption, "Sorry!");
+  EXPECT_EQ(answers.seen()[0].text,
+            "I cannot save the settings. Changes to them will be lost until this file can be "
+            "written:\r\n" + ini());
+  EXPECT_FALSE(app().settingsUnsaved) << "said once";
+  application.reset();
 }

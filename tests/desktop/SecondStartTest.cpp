@@ -28,8 +28,9 @@ std::string desktopEntryValue(const std::string& key) {
 // to the running program, which comes to the front at once, and ends with 0; once the search
 // is answered, the CSO dialog shows in front. A menu address handed over likewise brings the
 // frame to the front, also from a start that names the display with -display while DISPLAY
-// names another. A start with an address that is not a gopher:// one has it told by the
-// running program. Two starts at the same moment make one program.
+// names another; a start that hands its address over loads nothing of Qt. A start with an
+// address that is not a gopher:// one has it told by the running program. Two starts at the
+// same moment make one program.
 TEST(SecondStart, OpensTheAddressInTheRunningProgramAndEndsWithZero) {
   Gophernicus hole;
   ASSERT_TRUE(hole.start()) << hole.error();
@@ -67,6 +68,7 @@ TEST(SecondStart, OpensTheAddressInTheRunningProgramAndEndsWithZero) {
   EXPECT_EQ(seen["active-is-first"], "yes");
   EXPECT_EQ(seen["frames"], "1");
   EXPECT_EQ(seen["menu-exit"], "0");
+  EXPECT_EQ(seen["menu-start-loaded-qt"], "no") << "a start that hands over loads nothing of Qt";
   EXPECT_EQ(seen["menu-in-front"], "yes");
   EXPECT_EQ(seen["display-option-exit"], "0") << "-display names the program that gets the address";
   EXPECT_EQ(seen["bad-exit"], "0");

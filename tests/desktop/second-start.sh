@@ -135,10 +135,20 @@ focus "$cso"
 xdotool key Escape
 
 # A menu opens inside the frame, with no window of its own to take the focus: the frame itself
-# must come to the front.
+# must come to the front. The start that hands it over ends before it loads any of Qt: the
+# dynamic loader's own account of the libraries it loaded says so.
 focus "$other_window"
-timeout "$patience" "$skein" "$menu_address"
+loader_trace=$(mktemp -d)
+LD_DEBUG=libs LD_DEBUG_OUTPUT="$loader_trace/libs" timeout "$patience" "$skein" "$menu_address"
 echo "menu-exit $?"
+if ! ls "$loader_trace"/libs.* >/dev/null 2>&1; then
+  echo "menu-start-loaded-qt unknown: the loader wrote no account"
+elif grep -qh 'calling init: .*libQt6' "$loader_trace"/libs.*; then
+  echo "menu-start-loaded-qt yes"
+else
+  echo "menu-start-loaded-qt no"
+fi
+rm -rf "$loader_trace"
 echo "menu-in-front $(within_patience first_is_active && echo yes || echo no)"
 step "menu handed over"
 

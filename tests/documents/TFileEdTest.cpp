@@ -23,6 +23,7 @@
 #include "documents/ViewLines.h"
 #include "support/Modal.h"
 #include "support/Files.h"
+#include "support/ListFont.h"
 
 namespace {
 
@@ -114,12 +115,7 @@ TEST(TFileEdWidget, EditableUnwrappedFixedPitchWithBothScrollBarsAndSelectionKep
   const QRect second = a->textInterface()->characterRect(401);
   EXPECT_GT(second.top(), first.top()) << "the next line is drawn below, not beside it";
 
-  LOGFONT lf;
-  lf.lfHeight = 18;
-  lf.lfWidth = 9;
-  lf.lfWeight = 400;
-  lf.lfPitchAndFamily = 0x11;
-  lf.lfFaceName = "Fixedsys";
+  const LOGFONT lf = listFont();
   view.SetFont(lf);
   EXPECT_TRUE(QFontInfo(w->font()).fixedPitch());
   EXPECT_EQ(w->font().pixelSize(), 18);

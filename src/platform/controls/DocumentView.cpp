@@ -397,6 +397,13 @@ void DocumentView::contextMenuEvent(QContextMenuEvent* e) {
   QAction* remove = menu.addAction(QStringLiteral("Delete"));
   menu.addSeparator();
   QAction* all = menu.addAction(QStringLiteral("Select All"));
+  std::vector<std::pair<QAction*, std::function<void()>>> extras;
+  if (!extraCommands.empty()) menu.addSeparator();
+  for (const ExtraCommand& command : extraCommands) {
+    QAction* action = menu.addAction(command.text);
+    action->setEnabled(!command.enabled || command.enabled());
+    extras.emplace_back(action, command.run);
+  }
   cut->setEnabled(hasSelection);
   copy->setEnabled(hasSelection);
   remove->setEnabled(hasSelection);
@@ -409,6 +416,8 @@ void DocumentView::contextMenuEvent(QContextMenuEvent* e) {
   if (chosen == paste && pasteText) pasteText(QGuiApplication::clipboard()->text());
   if (chosen == remove) typeText(QString());
   if (chosen == all) selectAll();
+  for (const auto& [action, run] : extras)
+    if (chosen == action && run) run();
 }
 
 void DocumentView::inputMethodEvent(QInputMethodEvent* e) {

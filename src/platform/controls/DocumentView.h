@@ -31,6 +31,13 @@ class DocumentView : public QAbstractScrollArea, public EditObserver {
 
   // The owner's route for pasted and dropped text.
   std::function<void(const QString&)> pasteText;
+  // Commands the owner adds to the context menu, after the view's own.
+  struct ExtraCommand {
+    QString text;
+    std::function<bool()> enabled;
+    std::function<void()> run;
+  };
+  std::vector<ExtraCommand> extraCommands;
 
   // The model's changes.
   void replacing(std::size_t start, std::size_t end, bool appended) override;

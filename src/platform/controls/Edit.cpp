@@ -17,11 +17,14 @@
 #include <QPalette>
 #include <QPointer>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <QString>
 #include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/controls/DocumentAccessible.h"
 #include "platform/controls/DocumentView.h"
@@ -52,6 +55,9 @@ struct TEdit::Impl {
   EditModel state;
   QPointer<DocumentView> view;
   QFont font = defaultViewFont();
+  int zoom = 0;    // text zoom steps from that font
+  int wheel = 0;   // Ctrl+wheel turns not yet a whole notch
+  std::vector<DocumentView::ExtraCommand> extraCommands;
   // Set when the caret moved with inserted text: the next sync scrolls it into view.
   bool followCaret = false;
   bool syncPosted = false;
@@ -129,7 +135,18 @@ QWidget* TEdit::makeWidget(QWidget* parentWidget) {
                p.color(QPalette::Active, QPalette::HighlightedText));
     w->setPalette(p);
   }
-  w->setFont(d_->font);
+  w->setFont(zoomedFont(d_->font, d_->zoom));
+  w->extraCommands = d_->extraCommands;
+  hookEvent(w->viewport(), QEvent::Wheel, [this](QEvent* e) {
+    auto* wheel = static_cast<QWheelEvent*>(e);
+    if ((wheel->modifiers() & Qt::ControlModifier) == 0) return false;
+    constexpr int Notch = 120;  // one notch of a mouse wheel, in eighths of a degree
+    d_->wheel += wheel->angleDelta().y();
+    const int steps = d_->wheel / Notch;
+    d_->wheel -= steps * Notch;
+    if (steps != 0) ZoomText(steps);
+    return true;
+  });
   if (d_->repaintFlushId < 0)
     d_->repaintFlushId = registerRepaintFlush([impl = d_.get()] { impl->sync(); });
   w->sync(true);
@@ -300,9 +317,23 @@ void TEdit::insertClipboardText(const QString& text) {
 void TEdit::SetFont(const LOGFONT& lf) {
   d_->font = fixedFontFrom(lf);  // the same font as the list boxes
   if (d_->view) {
-    d_->view->setFont(d_->font);
+    d_->view->setFont(zoomedFont(d_->font, d_->zoom));
     d_->view->sync(false);
   }
+}
+
+void TEdit::ZoomText(int steps) {
+  d_->zoom = steps == 0 ? 0 : clampedZoom(d_->zoom + steps);
+  if (d_->view) {
+    d_->view->setFont(zoomedFont(d_->font, d_->zoom));
+    d_->view->sync(false);
+  }
+}
+
+void TEdit::AddContextCommand(const std::string& text, std::function<bool()> enabled,
+                              std::function<void()> run) {
+  d_->extraCommands.push_back({QString::fromStdString(text), std::move(enabled), std::move(run)});
+  if (d_->view) d_->view->extraCommands = d_->extraCommands;
 }
 
 void TEdit::Flush() { d_->sync(); }

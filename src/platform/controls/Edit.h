@@ -1,6 +1,7 @@
 #pragma once
 // The multi-line text view of our platform layer: an editable document view of our own on Qt.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -68,6 +69,12 @@ class TEdit : public TWindowsObject {
   void SetFont(const LOGFONT& lf);
   // Brings the screen up to date with the text now (the fetch calls it at its end).
   void Flush();
+  // Text zoom: Ctrl with the mouse wheel zooms the view as well.
+  void ZoomText(int steps) override;
+  // A further command of the view's context menu, after its own: its text, whether it can
+  // be chosen now (asked each time the menu opens), and what choosing it does.
+  void AddContextCommand(const std::string& text, std::function<bool()> enabled,
+                         std::function<void()> run);
 
   // The out-of-space notification: the text would grow beyond the capacity.
   virtual void ENErrSpace() {}

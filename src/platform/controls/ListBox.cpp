@@ -3,11 +3,14 @@
 // in one model update instead of 100,000.
 
 #include <QAbstractListModel>
+#include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QListView>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
+#include <QWheelEvent>
 #include <algorithm>
 #include <optional>
 
@@ -62,12 +65,57 @@ class EntryModel : public QAbstractListModel {
   int shown_;
 };
 
+// Letters typed within this time make one text to find; a later one begins anew.
+constexpr qint64 TypeAheadMs = 1000;
+// One notch of a mouse wheel, in eighths of a degree.
+constexpr int WheelNotch = 120;
+
 // Double-click on an entry and Enter on the selected entry open it; nothing else does (a
 // style's single-click activation must not).
 class EntryView : public QListView {
  public:
   explicit EntryView(QWidget* parent) : QListView(parent) {}
   std::function<void()> onOpen;
+  std::function<void(int row)> onContextMenu;
+  std::function<void(int steps)> onZoom;
+  // Characters of every entry's text before the part type-ahead matches; no type-ahead
+  // while unset.
+  std::optional<std::size_t> typeAheadSkip;
+
+  // A selection emptied while the keyboard's highlight is on a row (a click below the last
+  // entry, Ctrl+click on the selected one) goes back to that row: the row with the focus
+  // frame is the one Enter opens.
+  void keepSelectionOnCurrent() {
+    if (selectionModel() == nullptr || selectionModel()->hasSelection()) return;
+    const QModelIndex current = currentIndex();
+    if (current.isValid()) selectionModel()->select(current, QItemSelectionModel::ClearAndSelect);
+  }
+
+  void keyboardSearch(const QString& text) override {
+    if (!typeAheadSkip || text.isEmpty() || model() == nullptr) return;
+    const int rows = model()->rowCount();
+    if (rows == 0) return;
+    if (!typedClock_.isValid() || typedClock_.elapsed() > TypeAheadMs) typed_.clear();
+    typed_ += text;
+    typedClock_.restart();
+    const int current = currentIndex().isValid() ? currentIndex().row() : -1;
+    auto find = [&](const QString& what, int from) {
+      for (int i = 0; i < rows; ++i) {
+        const int row = (std::max(from, 0) + i) % rows;
+        const QString shown = model()->data(model()->index(row, 0), Qt::DisplayRole).toString();
+        if (shown.mid(static_cast<qsizetype>(*typeAheadSkip)).startsWith(what, Qt::CaseInsensitive)) return row;
+      }
+      return -1;
+    };
+    // More letters of the same text keep an entry that still matches; a first letter, or
+    // one letter typed again and again, steps on to the next entry that begins with it.
+    int row = typed_.size() > 1 ? find(typed_, current) : -1;
+    if (row < 0 && typed_.count(typed_.front()) == typed_.size()) row = find(typed_.left(1), current + 1);
+    if (row < 0) return;
+    const QModelIndex found = model()->index(row, 0);
+    selectionModel()->setCurrentIndex(found, QItemSelectionModel::ClearAndSelect);
+    scrollTo(found);
+  }
 
  protected:
   void keyPressEvent(QKeyEvent* e) override {
@@ -79,6 +127,8 @@ class EntryView : public QListView {
       open();
       return;
     }
+    // Moving by other keys ends a word being typed: the next letter begins a new one.
+    if (e->text().isEmpty() || !e->text().front().isPrint()) typed_.clear();
     QListView::keyPressEvent(e);
   }
   // The row with the keyboard's highlight is the selected one: the view puts its cursor on
@@ -102,12 +152,34 @@ class EntryView : public QListView {
     QListView::mouseDoubleClickEvent(e);
     if (onEntry) open();
   }
+  void contextMenuEvent(QContextMenuEvent* e) override {
+    const QModelIndex index =
+        e->reason() == QContextMenuEvent::Mouse ? indexAt(e->pos()) : currentIndex();
+    if (!index.isValid() || !onContextMenu) return;
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    auto handler = onContextMenu;  // the handler may destroy the list and this view's owner
+    handler(index.row());
+  }
+  void wheelEvent(QWheelEvent* e) override {
+    if ((e->modifiers() & Qt::ControlModifier) == 0 || !onZoom) {
+      QListView::wheelEvent(e);
+      return;
+    }
+    e->accept();
+    wheel_ += e->angleDelta().y();
+    const int steps = wheel_ / WheelNotch;
+    wheel_ -= steps * WheelNotch;
+    if (steps != 0) onZoom(steps);
+  }
 
  private:
   void open() {
     auto handler = onOpen;  // the handler may destroy the list and this view's owner
     if (handler) handler();
   }
+  QString typed_;
+  QElapsedTimer typedClock_;
+  int wheel_ = 0;  // wheel turns not yet a whole notch
 };
 
 }  // namespace
@@ -117,6 +189,8 @@ struct TListBox::Impl {
   QPointer<EntryView> view;
   QPointer<EntryModel> model;
   std::optional<LOGFONT> font;
+  int zoom = 0;  // text zoom steps from that font
+  std::optional<std::size_t> typeAheadSkip;
   int selected = -1;  // the selection while there is no view
   bool flushPosted = false;
   int repaintFlushId = 0;
@@ -137,7 +211,11 @@ TListBox::TListBox(TWindowsObject* parent, int id, int x, int y, int w, int h)
 TListBox::~TListBox() {
   if (d_->repaintFlushId != 0) unregisterRepaintFlush(d_->repaintFlushId);
   // The model refers to our entries: the view and model go before them.
-  if (d_->view != nullptr) d_->view->onOpen = nullptr;
+  if (d_->view != nullptr) {
+    d_->view->onOpen = nullptr;
+    d_->view->onContextMenu = nullptr;
+    d_->view->onZoom = nullptr;
+  }
   destroyWidget();
   delete d_->model.data();
 }
@@ -152,14 +230,23 @@ QWidget* TListBox::makeWidget(QWidget* parentWidget) {
   view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   if ((Attr.Style & WS_BORDER) == 0) view->setFrameShape(QFrame::NoFrame);
-  if (d_->font) view->setFont(fixedFontFrom(*d_->font));
+  view->typeAheadSkip = d_->typeAheadSkip;
   view->onOpen = [this] {
     DispatchScope scope;
     auto notify = onNotify;  // copied: the handler may delete this list box
     if (notify) notify(LBN_DBLCLK);
   };
+  view->onContextMenu = [this](int row) {
+    DispatchScope scope;
+    auto handler = onContextMenu;  // copied: the handler may delete this list box
+    if (handler) handler(row);
+  };
+  view->onZoom = [this](int steps) { ZoomText(steps); };
+  QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, view,
+                   [view] { view->keepSelectionOnCurrent(); });
   d_->view = view;
   d_->model = model;
+  applyFont();
   if (d_->selected >= 0) {
     const int sel = d_->selected;
     d_->selected = -1;
@@ -234,6 +321,8 @@ int TListBox::SetSelIndex(int index) {
   }
   Flush();
   if (!valid) {
+    // The highlight goes first, so the selection is not put back on its row.
+    d_->view->selectionModel()->clearCurrentIndex();
     d_->view->selectionModel()->clearSelection();
     return LB_ERR;
   }
@@ -275,5 +364,20 @@ int TListBox::DeleteString(int index) {
 
 void TListBox::SetFont(const LOGFONT& lf) {
   d_->font = lf;
-  if (d_->view != nullptr) d_->view->setFont(fixedFontFrom(lf));
+  applyFont();
+}
+
+void TListBox::applyFont() {
+  if (d_->view == nullptr || !d_->font) return;
+  d_->view->setFont(zoomedFont(fixedFontFrom(*d_->font), d_->zoom));
+}
+
+void TListBox::ZoomText(int steps) {
+  d_->zoom = steps == 0 ? 0 : clampedZoom(d_->zoom + steps);
+  applyFont();
+}
+
+void TListBox::EnableTypeAhead(std::size_t skipped) {
+  d_->typeAheadSkip = skipped;
+  if (d_->view != nullptr) d_->view->typeAheadSkip = skipped;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A list of text entries; the menu windows show their entries in one.
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -33,13 +34,24 @@ class TListBox : public TWindowsObject {
   // instead of at every pass of the event loop. Ending it shows every entry at once.
   void SetFilling(bool filling);
 
+  // Typing letters moves the selection to the next entry whose text, past its first
+  // skipped characters, begins with what was typed within the last second, in any case.
+  void EnableTypeAhead(std::size_t skipped);
+  // Text zoom: Ctrl with the mouse wheel zooms the list as well.
+  void ZoomText(int steps) override;
+
   // Called with LBN_DBLCLK on a double-click or Enter on the selected entry.
   std::function<void(int notifyCode)> onNotify;
+  // Called with an entry's index when the user asks for its context menu: a right-click on
+  // it, which selects it first, or the menu key on the selected entry.
+  std::function<void(int index)> onContextMenu;
 
  protected:
   QWidget* makeWidget(QWidget* parentWidget) override;
 
  private:
+  // The font given, at the zoom chosen.
+  void applyFont();
   struct Impl;
   std::unique_ptr<Impl> d_;
 };

@@ -50,6 +50,15 @@ std::string workingDirectoryFromEnvironment() {
   return "/tmp";
 }
 
+std::string currentDirectory() {
+  std::vector<char> buf(4096);
+  for (;;) {
+    if (::getcwd(buf.data(), buf.size()) != nullptr) return buf.data();
+    if (errno != ERANGE) return {};
+    buf.resize(buf.size() * 2);
+  }
+}
+
 bool enterWorkingDirectory(const std::string& dir) {
   if (dir.empty()) return false;
   return ::chdir(dir.c_str()) == 0;

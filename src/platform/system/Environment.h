@@ -14,19 +14,24 @@
 // as not set.
 std::string workingDirectoryFromEnvironment();
 
+// The absolute path of the current directory; empty when it cannot be told (it was removed).
+std::string currentDirectory();
+
 // Enters the working directory: Linux has no drives, so this is a change of the current
 // directory. Returns false when the directory cannot be entered.
 bool enterWorkingDirectory(const std::string& dir);
 
-// The directory that holds the settings file: $XDG_CONFIG_HOME, or ~/.config where that is
-// unset (or not an absolute path). Created with mode 0700 when missing; a failure to create
+// Named for its callers, who keep the settings file there; on this system there is no Windows
+// directory, and this is the directory that holds the settings file: $XDG_CONFIG_HOME, or
+// ~/.config where that is unset (or not an absolute path). Created with mode 0700 when missing; a failure to create
 // it is not reported here, it shows as a settings file that cannot be written.
 std::string GetWindowsDirectory();
 
 // Today's local date.
 void getdate(DateRecord& date);
 
-// Drives do not exist on Linux: selecting one changes nothing, and the current one is A.
+// Named for its callers, who select the drive a working directory names; drives do not exist
+// on this system: selecting one changes nothing, and the current one is A.
 void setdisk(int drive);
 int getdisk();
 

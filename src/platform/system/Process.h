@@ -40,7 +40,9 @@ std::optional<std::string> findProgram(std::string_view program);
 // program is running, or a result of winexec::FailureMax or less when it could not be started.
 unsigned startDetached(const std::vector<std::string>& argv);
 
-// Starts the program that programSetting names (split by splitCommandLine) with extraArgs
-// appended unchanged, each as one argument. A setting without any word starts nothing.
+// Named for its callers; on this system it starts the program that programSetting names
+// (split by splitCommandLine, run without a shell) with extraArgs appended unchanged, each as
+// one argument, detached as startDetached does; nCmdShow is not used. A setting without any
+// word starts nothing.
 unsigned WinExec(std::string_view programSetting, const std::vector<std::string>& extraArgs,
                  int nCmdShow);

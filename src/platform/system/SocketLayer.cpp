@@ -18,6 +18,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/system/StateSlot.h"
 
 namespace {
 
@@ -298,18 +299,12 @@ void WSACancelBlockingCall() {
 int WSAGetLastError() { return socketLayerState().lastError; }
 
 namespace {
-struct StateSlot {
-  SocketLayerState own;
-  SocketLayerState* inForce = &own;
-};
-StateSlot& stateSlot() {
-  static StateSlot s;
-  return s;
+StateSlot<SocketLayerState>& stateSlot() {
+  static StateSlot<SocketLayerState> slot;
+  return slot;
 }
 }  // namespace
 
-SocketLayerState& socketLayerState() { return *stateSlot().inForce; }
+SocketLayerState& socketLayerState() { return stateSlot().inForce(); }
 
-void useSocketLayerState(SocketLayerState* state) {
-  stateSlot().inForce = state != nullptr ? state : &stateSlot().own;
-}
+void useSocketLayerState(SocketLayerState* state) { stateSlot().use(state); }

@@ -52,8 +52,9 @@ void closeSocket(Socket s);
 
 // Makes the waiting socket call fail; harmless when none waits.
 void WSACancelBlockingCall();
-// The error number of the last failed call: an errno value (ETIMEDOUT after a time-out,
-// ECANCELED after WSACancelBlockingCall) or sock::HostNotFound.
+// Named for its callers; on this system it gives the error number of the last failed call of
+// this layer: an errno value (ETIMEDOUT after a time-out, ECANCELED after
+// WSACancelBlockingCall) or sock::HostNotFound.
 int WSAGetLastError();
 
 // State of the socket layer: the application owns it and hands it over with

@@ -1,6 +1,6 @@
 #pragma once
-// Telling UTF-8 text from Latin-1, and cutting server or user text to a byte limit without
-// splitting a UTF-8 character.
+// Telling UTF-8 text from Latin-1 and control characters from text, and cutting server or
+// user text to a byte limit without splitting a UTF-8 character.
 
 #include <cstddef>
 #include <string_view>
@@ -13,3 +13,10 @@ std::size_t utf8CutPoint(std::string_view text, std::size_t limit);
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF. Server text that is
 // not is shown as Latin-1.
 bool isValidUtf8(std::string_view text);
+
+// A C0 control character or DEL: a byte that shows as nothing, moves the text about, or ends
+// a line or a field where text is passed on.
+constexpr bool isControlByte(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u < 0x20 || u == 0x7f;
+}

@@ -2,11 +2,13 @@
 // MDI client and the status line are placed by hand.
 
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMimeData>
 #include <QPointer>
 #include <QShortcut>
 #include <QStyle>
@@ -14,6 +16,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "platform/system/SocketLayer.h"
@@ -131,6 +134,7 @@ QWidget* TMDIFrame::makeWidget(QWidget*) {
     return false;
   });
   addFrameKeys(window);
+  acceptDrops(window);
 
   d_->closeHook = hookEvent(window, QEvent::Close, [this](QEvent* e) {
     e->ignore();
@@ -219,6 +223,63 @@ void TMDIFrame::deliverShownNow() {
 
 void TMDIFrame::deliverShownBeforeCommand() {
   if (d_->shownDue && !handlersRunning()) deliverShown();
+}
+
+namespace {
+// What a drag carries, one item per link of a URI list (as its bytes are, comments left out),
+// else one per line of its text; blank lines are no items.
+std::vector<std::string> droppedItems(const QMimeData* mime) {
+  std::vector<std::string> items;
+  if (mime == nullptr) return items;
+  QByteArray bytes;
+  if (mime->hasFormat(QStringLiteral("text/uri-list"))) {
+    bytes = mime->data(QStringLiteral("text/uri-list"));
+  } else if (mime->hasText()) {
+    bytes = mime->text().toUtf8();
+  }
+  for (QByteArray line : bytes.split('\n')) {
+    line = line.trimmed();
+    if (line.isEmpty() || line.startsWith('#')) continue;
+    items.emplace_back(line.constData(), static_cast<std::size_t>(line.size()));
+  }
+  return items;
+}
+}  // namespace
+
+void TMDIFrame::acceptDrops(QWidget* window) {
+  window->setAcceptDrops(true);
+  auto wanted = [this](QEvent* e) {
+    auto* drag = static_cast<QDropEvent*>(e);
+    if (WantsDrop(droppedItems(drag->mimeData()))) {
+      drag->acceptProposedAction();
+    } else {
+      drag->ignore();
+    }
+    return true;
+  };
+  hookEvent(window, QEvent::DragEnter, wanted);
+  hookEvent(window, QEvent::DragMove, wanted);
+  hookEvent(window, QEvent::Drop, [this, window](QEvent* e) {
+    auto* drop = static_cast<QDropEvent*>(e);
+    std::vector<std::string> items = droppedItems(drop->mimeData());
+    if (!WantsDrop(items)) {
+      drop->ignore();
+      return true;
+    }
+    drop->acceptProposedAction();
+    // Opened once the drag has ended: the source waits for the drop's answer meanwhile.
+    QTimer::singleShot(0, window, [this, items = std::move(items)] {
+      deliverShownBeforeCommand();
+      DispatchScope scope;
+      WMDrop(items);
+    });
+    return true;
+  });
+}
+
+void TMDIFrame::ActivateChild(TWindow* child) {
+  if (d_->mdi == nullptr || child == nullptr || child->subWindow() == nullptr) return;
+  d_->mdi->setActiveSubWindow(child->subWindow());
 }
 
 void TMDIFrame::addFrameKeys(QWidget* window) {

@@ -25,6 +25,8 @@ class TMDIFrame : public TWindowsObject {
   // Destroys every child whose CanClose agrees, without running their CloseWindow.
   bool CloseChildren();
   TWindow* ActiveChild() const;
+  // Makes child the active child window, with the keyboard.
+  void ActivateChild(TWindow* child);
   std::vector<TWindow*> ChildWindows() const;
   void TileChildren();
   void CascadeChildren();
@@ -43,6 +45,13 @@ class TMDIFrame : public TWindowsObject {
   void deliverShownBeforeCommand();
   // Menu commands and accelerators; the base handles the tile and cascade ids.
   virtual void Command(int id);
+  // Links or text dragged over the frame, one item per link or per line of text: whether
+  // the frame takes them (the pointer shows it), and what dropping them does.
+  virtual bool WantsDrop(const std::vector<std::string>& items) const {
+    (void)items;
+    return false;
+  }
+  virtual void WMDrop(const std::vector<std::string>& items) { (void)items; }
   // The close box or the window manager.
   virtual void WMClose() { CloseWindow(); }
   void CloseWindow() override;
@@ -65,6 +74,8 @@ class TMDIFrame : public TWindowsObject {
   void deliverShown();
   void deliverShownNow();
   void addFrameKeys(QWidget* window);
+  // Links and text dragged onto the frame go to WantsDrop and WMDrop.
+  void acceptDrops(QWidget* window);
   struct Impl;
   std::unique_ptr<Impl> d_;
 };

@@ -1,18 +1,14 @@
 #include "platform/windows/PlatformState.h"
 
+#include "platform/system/StateSlot.h"
+
 namespace {
-struct Slot {
-  PlatformState own;
-  PlatformState* inForce = &own;
-};
-Slot& slot() {
-  static Slot s;
+StateSlot<PlatformState>& slot() {
+  static StateSlot<PlatformState> s;
   return s;
 }
 }  // namespace
 
-PlatformState& platformState() { return *slot().inForce; }
+PlatformState& platformState() { return slot().inForce(); }
 
-void usePlatformState(PlatformState* state) {
-  slot().inForce = state != nullptr ? state : &slot().own;
-}
+void usePlatformState(PlatformState* state) { slot().use(state); }

@@ -9,6 +9,8 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QStringDecoder>
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "platform/system/SocketLayer.h"
@@ -133,6 +135,30 @@ QFont fixedFontFrom(const LOGFONT& lf) {
   font.setItalic(lf.lfItalic != 0);
   font.setUnderline(lf.lfUnderline != 0);
   font.setStrikeOut(lf.lfStrikeOut != 0);
+  return font;
+}
+
+namespace {
+// Steps of text zoom a view takes either way; beyond them text is too small to read or a
+// line no longer fits a window.
+constexpr int ZoomOutMost = 5;
+constexpr int ZoomInMost = 10;
+constexpr double ZoomStep = 1.1;
+constexpr int SmallestPixels = 6;
+}  // namespace
+
+int clampedZoom(int zoom) { return std::clamp(zoom, -ZoomOutMost, ZoomInMost); }
+
+QFont zoomedFont(const QFont& base, int zoom) {
+  zoom = clampedZoom(zoom);
+  if (zoom == 0) return base;
+  QFont font = base;
+  const double factor = std::pow(ZoomStep, zoom);
+  if (base.pixelSize() > 0) {
+    font.setPixelSize(std::max(SmallestPixels, static_cast<int>(std::lround(base.pixelSize() * factor))));
+  } else {
+    font.setPointSizeF(std::max(4.0, base.pointSizeF() * factor));
+  }
   return font;
 }
 

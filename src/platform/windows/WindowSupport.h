@@ -42,5 +42,10 @@ QString decodeServerText(std::string_view bytes);
 int execModal(QDialog& dialog);
 // A fixed-pitch font from a LOGFONT: its face where installed, else the system's monospace font.
 QFont fixedFontFrom(const LOGFONT& lf);
+// The font shown zoom steps larger (or smaller, below 0) than base; each step is about a
+// tenth of its size, within the steps clampedZoom allows.
+QFont zoomedFont(const QFont& base, int zoom);
+// The zoom steps a view goes to: at most this many either way.
+int clampedZoom(int zoom);
 // The icon resource of that name, drawn by hand when its picture cannot be loaded.
 QIcon iconResource(std::string_view name);

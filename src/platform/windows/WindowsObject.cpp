@@ -1,6 +1,8 @@
 // The base of windows and controls: the child tree, creation, placement and destruction.
 
+#include <QKeySequence>
 #include <QPointer>
+#include <QShortcut>
 #include <QWidget>
 #include <algorithm>
 
@@ -127,6 +129,13 @@ void TWindowsObject::SetWindowPos(int x, int y, int w, int h) {
 
 void TWindowsObject::place(QWidget* g, int x, int y, int w, int h) { g->setGeometry(x, y, w, h); }
 
+TRect TWindowsObject::GetWindowPlace() const {
+  const QWidget* g = geometryWidget();
+  if (g == nullptr) return TRect{Attr.X, Attr.Y, Attr.X + Attr.W, Attr.Y + Attr.H};
+  const QRect r = g->geometry();
+  return TRect{r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
+}
+
 TRect TWindowsObject::GetClientRect() const {
   const QWidget* w = parentWidgetForChildren();
   if (w == nullptr) return TRect{0, 0, Attr.W, Attr.H};
@@ -138,3 +147,21 @@ void TWindowsObject::UpdateWindow() {
 }
 
 TApplication* TWindowsObject::GetApplication() const { return platformState().application; }
+
+void TWindowsObject::bindKey(const std::string& key, std::function<void()> f, KeyScope scope) {
+  QWidget* w = HWindow();
+  if (w == nullptr) return;
+  auto* shortcut = new QShortcut(QKeySequence(QString::fromStdString(key)), w);  // a child of the widget
+  shortcut->setContext(scope == KeyScope::Widget ? Qt::WidgetShortcut : Qt::WindowShortcut);
+  auto run = [f = std::move(f)] {
+    DispatchScope dispatch;
+    f();
+  };
+  QObject::connect(shortcut, &QShortcut::activated, w, run);
+  // Two bindings may match one press (Ctrl++ and Ctrl+= on some layouts); either means the same.
+  QObject::connect(shortcut, &QShortcut::activatedAmbiguously, w, run);
+}
+
+void TWindowsObject::ZoomText(int steps) {
+  for (TWindowsObject* child : std::vector<TWindowsObject*>(children_)) child->ZoomText(steps);
+}

@@ -88,10 +88,22 @@ class TWindowsObject {
   TWindowAttr Attr;
 
   void SetWindowPos(int x, int y, int w, int h);  // keeps the Z order
+  // Where SetWindowPos put the window, or where it is now: in its parent's coordinates.
+  TRect GetWindowPlace() const;
   TRect GetClientRect() const;
   void UpdateWindow();
   // The application object of this run, or null (tests may run windows without one).
   TApplication* GetApplication() const;
+
+  // Where a key bound with bindKey counts: while this widget has the keyboard, or anywhere in
+  // its top-level window.
+  enum class KeyScope { Widget, Window };
+  // Runs f when the key is pressed (named as Qt names keys: "Ctrl+L", "Alt+Left"); for keys
+  // beyond the menu bar and its accelerators. Needs the widget (after Create).
+  void bindKey(const std::string& key, std::function<void()> f, KeyScope scope);
+  // Shows the object's text larger (steps above 0), smaller (below 0), or in the font it was
+  // given (0). Controls without text ignore it; the base hands it to the children.
+  virtual void ZoomText(int steps);
 
  protected:
   // Makes the Qt widget of this object, parented to parentWidget.

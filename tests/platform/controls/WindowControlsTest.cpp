@@ -15,6 +15,7 @@
 #include "platform/controls/Static.h"
 #include "platform/windows/Window.h"
 #include "platform/windows/WindowsObject.h"
+#include "support/ListFont.h"
 
 namespace {
 
@@ -288,12 +289,7 @@ TEST_F(WindowControlsTest, StaticTextIsReadBackWithinItsLength) {
 
 TEST_F(WindowControlsTest, ListBoxFontIsFixedPitch) {
   TListBox* list = listWith({"x"});
-  LOGFONT lf;
-  lf.lfHeight = 18;
-  lf.lfWidth = 9;
-  lf.lfWeight = 400;
-  lf.lfPitchAndFamily = 0x11;
-  lf.lfFaceName = "Fixedsys";
+  const LOGFONT lf = listFont();
   list->SetFont(lf);
   const QFont f = viewOf(list)->font();
   EXPECT_TRUE(QFontInfo(f).fixedPitch()) << f.family().toStdString();

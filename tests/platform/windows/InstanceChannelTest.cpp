@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <atomic>
@@ -11,7 +13,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,6 +49,11 @@ class Session {
   ScopedEnv display_;
   ScopedEnv wayland_;
 };
+
+std::string userName() {
+  const passwd* pw = ::getpwuid(::geteuid());
+  return pw != nullptr ? pw->pw_name : std::to_string(::geteuid());
+}
 
 mode_t modeOf(const std::string& path) {
   struct stat st {};
@@ -116,9 +125,14 @@ TEST(InstanceChannel, SocketPathIsPerDisplayAndOnlyWhereThereIsADesktop) {
 
 TEST(InstanceChannel, NoSocketWhereOthersCouldReachIt) {
   {
-    SCOPED_TRACE("no runtime directory");
+    SCOPED_TRACE("no runtime directory, and the temporary folder's is someone else's");
     Session session("xcb", ":7");
     ScopedEnv none("XDG_RUNTIME_DIR", std::nullopt);
+    QTemporaryDir temp;
+    ScopedEnv tmpdir("TMPDIR", temp.path().toStdString());
+    const std::string fallback = temp.path().toStdString() + "/runtime-" + userName();
+    ASSERT_EQ(::mkdir(fallback.c_str(), 0755), 0);
+    ::chmod(fallback.c_str(), 0755);
     EXPECT_EQ(instance::socketPath(), "");
   }
   {
@@ -148,6 +162,142 @@ TEST(InstanceChannel, NoSocketWhereOthersCouldReachIt) {
     ASSERT_EQ(::mkdir(session.folder().c_str(), 0700), 0);
     ASSERT_TRUE(unprivileged::giveToRunner(session.folder()));
     EXPECT_EQ(instance::socketPath(), "");
+  }
+}
+
+// Without $XDG_RUNTIME_DIR the socket lives in runtime-<user> in the temporary folder, the
+// folder Qt makes for its own runtime files: made private when missing, taken only when it is
+// the user's own and open to nobody else.
+TEST(InstanceChannel, WithoutARuntimeDirectoryAPrivateOneInTheTemporaryFolderServes) {
+  Session session("xcb", ":7");
+  ScopedEnv none("XDG_RUNTIME_DIR", std::nullopt);
+  QTemporaryDir temp;
+  ScopedEnv tmpdir("TMPDIR", temp.path().toStdString());
+  const std::string fallback = temp.path().toStdString() + "/runtime-" + userName();
+  {
+    SCOPED_TRACE("made when missing, private even where the umask takes the owner's bits");
+    const mode_t old = ::umask(0277);
+    const std::string path = instance::socketPath();
+    ::umask(old);
+    ASSERT_EQ(path, fallback + "/skein/x11-:7.socket");
+    EXPECT_EQ(modeOf(fallback), 0700u);
+    instance::Server server;
+    bool confirmed = false;
+    EXPECT_EQ(handOverAndReceive(server, path, {"gopher://h/"}, confirmed),
+              std::vector<std::string>{"gopher://h/"});
+    EXPECT_TRUE(confirmed) << "a second start reaches the first";
+  }
+  const struct {
+    const char* name;
+    mode_t mode;
+    bool symlink;
+  } refused[] = {
+      {"open to the group", 0750, false},
+      {"readable by all", 0755, false},
+      {"a symbolic link to a private folder", 0700, true},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(fallback);
+    QTemporaryDir target;
+    const std::string made = c.symlink ? target.path().toStdString() : fallback;
+    if (!c.symlink) ASSERT_EQ(::mkdir(made.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(made.c_str(), c.mode), 0);
+    if (c.symlink) ASSERT_EQ(::symlink(made.c_str(), fallback.c_str()), 0);
+    EXPECT_EQ(instance::socketPath(), "");
+    EXPECT_EQ(modeOf(made), c.mode) << "a folder we did not make is left as it is";
+  }
+  if (::geteuid() == 0) {
+    SCOPED_TRACE("someone else's");
+    std::filesystem::remove_all(fallback);
+    ASSERT_EQ(::mkdir(fallback.c_str(), 0700), 0);
+    ASSERT_TRUE(unprivileged::giveToRunner(fallback));
+    EXPECT_EQ(instance::socketPath(), "");
+  }
+  {
+    SCOPED_TRACE("a relative temporary folder");
+    ScopedEnv relative("TMPDIR", "tmp");
+    EXPECT_EQ(instance::socketPath(), "");
+  }
+}
+
+// Connections that never send their whole batch are dropped after a while, and a handful at
+// most are held: a later start still gets through at once.
+TEST(InstanceChannel, LingeringConnectionsAreDroppedAndNeverKeepAStartOut) {
+  Session session("xcb", ":7");
+  const std::string path = instance::socketPath();
+  ASSERT_FALSE(path.empty());
+  // A local socket connected to the program, as another start's would be. The program takes
+  // connections from this thread's event loop, which runs while the queue is full.
+  const auto connectClient = [&path] {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path.data(), path.size());
+    while (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+      EXPECT_EQ(errno, EAGAIN);
+      if (errno != EAGAIN) break;
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return fd;
+  };
+  // Whether the program has closed its end.
+  const auto closedByProgram = [](int fd) {
+    char c = 0;
+    return ::recv(fd, &c, 1, MSG_DONTWAIT) == 0;
+  };
+  // Runs the event loop until done() holds. What is waited for takes milliseconds; the
+  // bound only turns a fault into a failure instead of a test that never ends.
+  const auto runUntil = [](const std::function<bool()>& done) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > giveUp) return false;
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+  };
+  {
+    SCOPED_TRACE("held at most a few, the oldest go first");
+    instance::Server server(std::chrono::hours(1));
+    std::vector<std::string> got;
+    ASSERT_TRUE(server.listen(path, [&](std::vector<std::string> batch) { got = std::move(batch); }));
+    constexpr std::size_t Lingering = 3 * instance::ConnectionsHeld;
+    std::vector<int> clients;
+    for (std::size_t i = 0; i < Lingering; ++i) {
+      clients.push_back(connectClient());
+      // Half a batch, the rest never comes.
+      ASSERT_EQ(::send(clients.back(), "Agopher://h/", 12, MSG_NOSIGNAL), 12);
+    }
+    const std::size_t dropped = Lingering - instance::ConnectionsHeld;
+    EXPECT_TRUE(runUntil([&] {
+      std::size_t closed = 0;
+      for (std::size_t i = 0; i < dropped; ++i) closed += closedByProgram(clients[i]) ? 1 : 0;
+      return closed == dropped;
+    })) << "the oldest lingering connections are dropped";
+    for (std::size_t i = dropped; i < Lingering; ++i) EXPECT_FALSE(closedByProgram(clients[i])) << i;
+    std::atomic<bool> handed{false};
+    std::atomic<bool> finished{false};
+    std::thread later([&] {
+      handed = instance::handOver(path, {"gopher://real/"});
+      finished = true;
+    });
+    EXPECT_TRUE(runUntil([&] { return finished.load() && !got.empty(); }));
+    later.join();
+    EXPECT_TRUE(handed);
+    EXPECT_EQ(got, std::vector<std::string>{"gopher://real/"});
+    for (const int fd : clients) ::close(fd);
+  }
+  {
+    SCOPED_TRACE("a connection that does not send its batch in time is dropped");
+    instance::Server server(std::chrono::milliseconds(100));
+    ASSERT_TRUE(server.listen(path, [](std::vector<std::string>) {}));
+    const int silent = connectClient();
+    const int halfway = connectClient();
+    ASSERT_EQ(::send(halfway, "Agopher://h/", 12, MSG_NOSIGNAL), 12);
+    EXPECT_TRUE(runUntil([&] { return closedByProgram(silent) && closedByProgram(halfway); }))
+        << "both are dropped";
+    ::close(silent);
+    ::close(halfway);
   }
 }
 

@@ -102,3 +102,26 @@ TEST_F(BrowserFixture, ReadyVariableThatNamesNoUsableDescriptorIsDroppedUnused) 
     closeByUser(w);
   }
 }
+
+// A starter that waits for windows opened later hears of every menu shown, in order, and the
+// programs this one starts get neither the variable nor the descriptor.
+TEST_F(BrowserFixture, EveryMenuShownWritesItsEntryCountToTheMenusDescriptor) {
+  ReadyPipe pipe;
+  ASSERT_TRUE(pipe.ok());
+  ASSERT_EQ(::fcntl(std::stoi(pipe.writeEnd()), F_SETFD, 0), 0);  // as a starter passes it on
+  ScopedEnv menus(MenusShownVariable, pipe.writeEnd());
+
+  ScriptedServer two(replying(TwoEntries));
+  ScriptedServer one(replying("1Only\t/o\th\t70\r\n.\r\n"));
+  ASSERT_TRUE(two.ok() && one.ok());
+  TLBoxConnect* first = open('1', two.host(), two.portText(), "\r\n");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(pipe.readFor(300), "2\n");
+  EXPECT_EQ(std::getenv(MenusShownVariable), nullptr);
+  EXPECT_EQ(::fcntl(std::stoi(pipe.writeEnd()), F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
+  TLBoxConnect* second = open('1', one.host(), one.portText(), "\r\n");
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(pipe.readFor(300), "1\n");
+  closeByUser(second);
+  closeByUser(first);
+}
