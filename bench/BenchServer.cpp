@@ -1,13 +1,14 @@
 #include "BenchServer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#include "support/ReservedPort.h"
 
 namespace {
 constexpr int PollIntervalMs = 100;      // how soon the thread notices stop_
@@ -16,22 +17,9 @@ constexpr std::size_t MaxRequest = 1024;  // longer request lines are not read f
 }  // namespace
 
 BenchServer::BenchServer() {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return;
-  int one = 1;
-  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = 0;
-  socklen_t len = sizeof addr;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 16) != 0 ||
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-    ::close(fd);
-    return;
-  }
-  listenFd_ = fd;
-  port_ = ntohs(addr.sin_port);
+  ReservedPort reserved;
+  listenFd_ = reserved.listenAndHandOver(16);
+  if (listenFd_ >= 0) port_ = reserved.port();
 }
 
 BenchServer::~BenchServer() {
@@ -42,6 +30,15 @@ BenchServer::~BenchServer() {
 
 void BenchServer::setReply(const std::string& selector, std::string reply) {
   replies_[selector] = std::move(reply);
+}
+
+void BenchServer::setPacing(const std::string& selector, std::size_t piece,
+                            std::chrono::milliseconds gap) {
+  pacing_[selector] = Pacing{piece, gap};
+}
+
+std::chrono::steady_clock::time_point BenchServer::pacedStart() const {
+  return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(pacedStart_.load()));
 }
 
 void BenchServer::start() {
@@ -83,13 +80,24 @@ void BenchServer::serve(int fd) {
   auto it = replies_.find(selector);
   static const std::string notFound = "3Not found\terror\terror.host\t1\r\n.\r\n";
   const std::string& reply = it != replies_.end() ? it->second : notFound;
+  const auto paced = pacing_.find(selector);
+  const std::size_t piece = paced != pacing_.end() ? paced->second.piece : reply.size();
   std::size_t sent = 0;
-  while (sent < reply.size()) {
-    if (!waitFor(fd, POLLOUT, stop_)) return;
-    ssize_t n = ::send(fd, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    sent += static_cast<std::size_t>(n);
+  for (std::size_t from = 0; from < reply.size() && !stop_; from += piece) {
+    if (paced != pacing_.end()) {
+      if (from == 0)
+        pacedStart_ = std::chrono::steady_clock::now().time_since_epoch().count();
+      else
+        std::this_thread::sleep_for(paced->second.gap);
+    }
+    const std::size_t end = std::min(reply.size(), from + piece);
+    while (sent < end) {
+      if (!waitFor(fd, POLLOUT, stop_)) return;
+      ssize_t n = ::send(fd, reply.data() + sent, end - sent, MSG_NOSIGNAL);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return;
+      sent += static_cast<std::size_t>(n);
+    }
   }
   // Half-close, then let the client read to the end before the socket goes.
   ::shutdown(fd, SHUT_WR);

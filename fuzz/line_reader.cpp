@@ -23,6 +23,7 @@
 #include "app/AppState.h"
 #include "net/GophState.h"
 #include "net/goph.h"
+#include "support/ReservedPort.h"
 
 namespace {
 
@@ -35,16 +36,10 @@ int listener(unsigned short& port) {
   static int fd = -1;
   static unsigned short bound = 0;
   if (fd < 0) {
-    fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    require(fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-                ::listen(fd, 4) == 0,
-            "a loopback listener");
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    bound = ntohs(addr.sin_port);
+    ReservedPort reserved;
+    fd = reserved.listenAndHandOver(4);
+    require(fd >= 0, "a loopback listener");
+    bound = reserved.port();
   }
   port = bound;
   return fd;

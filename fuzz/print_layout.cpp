@@ -2,9 +2,9 @@
 // Every line's printed parts put together are the line, none wider than the page (a TAB
 // counted to its stop) nor cut inside a UTF-8 character; each part goes on paper as its
 // line's characters, decoded as the whole line is, in UTF-8, every TAB made blanks up to a
-// stop; the pages hold those parts, in order, one to a position; a run of pages printed
-// alone is those pages of the whole document; and a selection prints its lines, each piece
-// as its whole line decodes.
+// stop, a line's opening byte-order mark left out; the pages hold those parts, in order, one
+// to a position; a run of pages printed alone is those pages of the whole document; and a
+// selection prints its lines, each piece as its whole line decodes.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -65,9 +65,11 @@ std::vector<std::string> documentLines(std::string_view text) {
 
 // What a part draws must be its characters in order, in UTF-8, each TAB made one blank or
 // more that end at a stop (or at the edge of a page narrower than a stop), nothing else.
-void checkDrawn(std::string_view part, bool utf8, int columns, const std::string& drawn) {
+void checkDrawn(std::string_view part, bool utf8, int columns, bool opensLine, const std::string& drawn) {
   require(isValidUtf8(drawn), "a printed line goes on paper in UTF-8");
-  const std::vector<char32_t> want = codePoints(part, utf8);
+  std::vector<char32_t> want = codePoints(part, utf8);
+  // A byte-order mark opening a line is left out, as the view hides it.
+  if (opensLine && utf8 && !want.empty() && want.front() == 0xFEFF) want.erase(want.begin());
   const std::vector<char32_t> got = codePoints(drawn, true);
   std::size_t g = 0;
   for (const char32_t c : want) {
@@ -100,7 +102,7 @@ void checkParts(std::string_view line, int columns) {
     if (columns > 0 && part != "\t")
       require(width <= static_cast<std::size_t>(columns), "no printed line is wider than the page");
     if (utf8) require(isValidUtf8(part), "no printed line is cut inside a character");
-    checkDrawn(part, utf8, columns, printedText(part, utf8, columns));
+    checkDrawn(part, utf8, columns, i == 0, printedText(part, utf8, columns, i == 0));
     if (i + 1 < parts.size()) {
       require(!part.empty(), "a line goes on over printed lines that hold something");
       const bool atEdge = width == static_cast<std::size_t>(columns);
@@ -158,9 +160,13 @@ std::vector<std::string> selectedLines(std::string_view text, std::size_t start,
     const std::string_view piece = text.substr(begin, stop - begin);
     if (!piece.empty()) {
       const bool utf8 = lineIsUtf8(text, begin);
-      for (const std::string_view part : printedLines(piece, columns)) {
-        const std::string onPaper = printedText(part, utf8, columns);
-        checkDrawn(part, utf8, columns, onPaper);
+      const bool atLineStart = begin == 0 || text[begin - 1] == '\n';
+      bool first = true;
+      for (const std::string_view part : printedLines(piece, utf8, columns)) {
+        const bool opensLine = first && atLineStart;
+        first = false;
+        const std::string onPaper = printedText(part, utf8, columns, opensLine);
+        checkDrawn(part, utf8, columns, opensLine, onPaper);
         if (!onPaper.empty()) selected.push_back(onPaper);
       }
     }
@@ -196,10 +202,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkParts(lines[i], columns);
     if (lines[i].empty() && i + 1 == lines.size()) break;
     const bool utf8 = isValidUtf8(lines[i]);
+    bool opensLine = true;
     for (const std::string_view part : printedLines(lines[i], columns)) {
       const std::size_t page = position / printing::LinesPerPage + 1;
       const int y = printing::LineSpacing * static_cast<int>(position % printing::LinesPerPage + 1);
-      if (!part.empty()) expected.push_back({page, y, printedText(part, utf8, columns)});
+      const std::string onPaper = printedText(part, utf8, columns, opensLine);
+      opensLine = false;
+      if (!onPaper.empty()) expected.push_back({page, y, onPaper});
       ++position;
     }
   }
@@ -219,8 +228,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A selection prints its lines, empty ones left out: the whole text, and a piece of it.
   require(printedOf(paginateSelection(text, columns)) == selectedLines(text, 0, text.size(), columns),
           "a selection prints its lines and none of its line breaks");
-  const std::size_t start = std::min(selStart, text.size());
-  const std::size_t end = std::min(start + selLength, text.size());
+  // The view never selects part of a character: an end inside one counts from its start.
+  const auto snap = [&text](std::size_t pos) {
+    if (pos >= text.size() || !lineIsUtf8(text, pos)) return pos;
+    while (pos > 0 && (static_cast<unsigned char>(text[pos]) & 0xC0) == 0x80) --pos;
+    return pos;
+  };
+  const std::size_t start = snap(std::min(selStart, text.size()));
+  const std::size_t end = std::max(start, snap(std::min(start + selLength, text.size())));
   require(printedOf(paginateSelection(text, start, end, columns)) == selectedLines(text, start, end, columns),
           "a selected piece prints as its whole line decodes");
   return 0;

@@ -14,6 +14,7 @@
 #include "app/AppState.h"
 #include "app/MessageTexts.h"
 #include "app/TMainWindow.h"
+#include "app/Transfer.h"
 #include "browser/TLBoxConnect.h"
 #include "net/GopherUrl.h"
 #include "platform/dialogs/MessageBox.h"
@@ -70,6 +71,8 @@ void TMainWindow::SetupWindow() {
 }
 
 void TMainWindow::OpenAddress() {
+  // Its dialog waits for no transfer; what it opens would start a second one.
+  if (refusedDuringTransfer()) return;
   std::string typed = addressOf(ActiveChild());
   if (askForText(*this, OpenAddressCaption, OpenAddressPrompt, typed, AddressFieldMax) != IDOK) return;
   // Nothing typed is nothing to open, as Cancel.
@@ -113,22 +116,31 @@ void TMainWindow::noteOpened(const TWindow* window, const TWindow* opener) {
   lineage_[window] = made;
 }
 
+TWindow* TMainWindow::childNumbered(unsigned long number) const {
+  for (TWindow* child : ChildWindows()) {
+    const auto entry = lineage_.find(child);
+    if (entry != lineage_.end() && entry->second.number == number) return child;
+  }
+  return nullptr;
+}
+
 TWindow* TMainWindow::OpenedFrom(const TWindow* window) const {
   const auto entry = lineage_.find(window);
   if (entry == lineage_.end() || entry->second.openedFrom == 0) return nullptr;
-  for (TWindow* child : ChildWindows()) {
-    const auto other = lineage_.find(child);
-    if (other != lineage_.end() && other->second.number == entry->second.openedFrom) return child;
-  }
-  return nullptr;
+  return childNumbered(entry->second.openedFrom);
 }
 
 void TMainWindow::GoBack() {
   TWindow* active = ActiveChild();
   if (active == nullptr) return;
   TWindow* opener = OpenedFrom(active);
-  // Closed as Ctrl+F4 closes it: through the window's own close.
+  const auto entry = lineage_.find(active);
+  const unsigned long number = entry != lineage_.end() ? entry->second.number : 0;
+  // Closed as Ctrl+F4 closes it: through the window's own close, which a window still being
+  // filled refuses; then nothing else happens either. The window may be gone at once, so
+  // only its number is asked after.
   active->WMClose();
+  if (number != 0 && childNumbered(number) != nullptr) return;
   if (opener != nullptr && !opener->isDestroying()) ActivateChild(opener);
 }
 
@@ -156,14 +168,8 @@ void TMainWindow::Reload() {
   if (nextWindowNumber_ == madeNumber) return;  // nothing was opened
   // The fetch ran loops of its own: the old window may have gone meanwhile, and only the
   // numbers tell which window is which.
-  TWindow* made = nullptr;
-  TWindow* stillOld = nullptr;
-  for (TWindow* child : ChildWindows()) {
-    const auto e = lineage_.find(child);
-    if (e == lineage_.end()) continue;
-    if (e->second.number == madeNumber) made = child;
-    if (oldNumber != 0 && e->second.number == oldNumber) stillOld = child;
-  }
+  TWindow* made = childNumbered(madeNumber);
+  TWindow* stillOld = oldNumber != 0 ? childNumbered(oldNumber) : nullptr;
   if (made != nullptr) made->SetWindowPos(place.left, place.top, place.right - place.left, place.bottom - place.top);
   if (stillOld != nullptr) stillOld->WMClose();
   if (made != nullptr && !made->isDestroying()) ActivateChild(made);

@@ -119,6 +119,8 @@ class TMainWindow : public TMDIFrame {
   // Notes that window was made while opener was active (nothing for none), so that Back can
   // return there; forgets windows that have gone.
   void noteOpened(const TWindow* window, const TWindow* opener);
+  // The open child window of that number; null when it has gone.
+  TWindow* childNumbered(unsigned long number) const;
 
   // Which window each child was opened from, by numbers that are never used twice: a window
   // that has gone is never taken for a later one made at the same address.

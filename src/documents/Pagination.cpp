@@ -37,9 +37,8 @@ class PageFiller {
 
 // Where each character of a line begins: every byte of a line that is not UTF-8 (shown as
 // Latin-1), the first byte of each character of one that is.
-std::vector<std::size_t> characterStarts(std::string_view line) {
+std::vector<std::size_t> characterStarts(std::string_view line, bool utf8) {
   std::vector<std::size_t> starts;
-  const bool utf8 = isValidUtf8(line);
   for (std::size_t i = 0; i < line.size(); ++i)
     if (!utf8 || (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) starts.push_back(i);
   return starts;
@@ -55,10 +54,10 @@ std::size_t tabWidth(std::size_t col, std::size_t width) {
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 // The line's printed lines, as parts of the line itself.
-std::vector<std::string_view> wrap(std::string_view line, int columns) {
+std::vector<std::string_view> wrap(std::string_view line, bool utf8, int columns) {
   const bool hasTab = line.find('\t') != std::string_view::npos;
   if (columns <= 0 || (!hasTab && line.size() <= static_cast<std::size_t>(columns))) return {line};
-  const std::vector<std::size_t> starts = characterStarts(line);
+  const std::vector<std::size_t> starts = characterStarts(line, utf8);
   const auto width = static_cast<std::size_t>(columns);
   std::vector<std::string_view> parts;
   std::size_t first = 0;  // index into starts of the part's first character
@@ -100,11 +99,16 @@ std::string_view lineAround(std::string_view text, std::size_t pos) {
 }  // namespace
 
 std::vector<std::string_view> printedLines(std::string_view line, int columns) {
-  return wrap(line, columns);
+  return wrap(line, isValidUtf8(line), columns);
 }
 
-std::string printedText(std::string_view part, bool lineIsUtf8, int columns) {
+std::vector<std::string_view> printedLines(std::string_view part, bool lineIsUtf8, int columns) {
+  return wrap(part, lineIsUtf8, columns);
+}
+
+std::string printedText(std::string_view part, bool lineIsUtf8, int columns, bool opensLine) {
   const std::size_t width = columns > 0 ? static_cast<std::size_t>(columns) : 0;
+  if (opensLine && lineIsUtf8 && part.substr(0, 3) == "\xEF\xBB\xBF") part.remove_prefix(3);
   std::string out;
   out.reserve(part.size() + 16);
   std::size_t col = 0;
@@ -158,7 +162,8 @@ std::vector<PrintPage> paginateDocument(const std::vector<std::string>& lines, i
     // a position of its own, so nothing of it is lost past the page's edge.
     const bool utf8 = isValidUtf8(line);
     for (const std::string_view part : printedLines(line, columns)) {
-      if (filler.place(printedText(part, utf8, columns), page >= firstPage)) {
+      const bool opensLine = part.data() == line.data();
+      if (filler.place(printedText(part, utf8, columns, opensLine), page >= firstPage)) {
         ++page;
         if (page > lastPage) return filler.finish(false);
       }
@@ -175,15 +180,23 @@ std::vector<PrintPage> paginateSelection(std::string_view selected, int columns)
 std::vector<PrintPage> paginateSelection(std::string_view text, std::size_t start,
                                          std::size_t end, int columns) {
   PageFiller filler;
-  end = std::min(end, text.size());
-  std::size_t begin = std::min(start, end);
+  // An end inside a UTF-8 character counts from that character's start, as the view's
+  // selection does.
+  const auto snap = [text](std::size_t pos) {
+    if (pos >= text.size() || !isValidUtf8(lineAround(text, pos))) return pos;
+    while (pos > 0 && (static_cast<unsigned char>(text[pos]) & 0xC0) == 0x80) --pos;
+    return pos;
+  };
+  end = snap(std::min(end, text.size()));
+  std::size_t begin = snap(std::min(start, end));
   while (begin < end) {
     const std::size_t stop = std::min(text.find_first_of("\r\n", begin), end);
     const std::string_view line = text.substr(begin, stop - begin);
     if (!line.empty()) {
-      const bool utf8 = isValidUtf8(lineAround(text, begin));
-      for (const std::string_view part : printedLines(line, columns))
-        filler.place(printedText(part, utf8, columns), true);
+      const std::string_view whole = lineAround(text, begin);
+      const bool utf8 = isValidUtf8(whole);
+      for (const std::string_view part : printedLines(line, utf8, columns))
+        filler.place(printedText(part, utf8, columns, part.data() == whole.data()), true);
     }
     if (stop == end) break;
     begin = text.find_first_not_of("\r\n", stop);

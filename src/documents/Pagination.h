@@ -38,11 +38,15 @@ inline constexpr int TabColumns = 8;
 // the start of its part; a TAB that would cross the edge begins the next part. No limit for
 // columns of 0 or less.
 std::vector<std::string_view> printedLines(std::string_view line, int columns);
+// The same for a part of a line (a selected piece), counted as its whole line decodes.
+std::vector<std::string_view> printedLines(std::string_view part, bool lineIsUtf8, int columns);
 
 // A part of a line as it goes on paper: its characters decoded as the whole line is (UTF-8
 // where the line is valid UTF-8, else Latin-1) and written in UTF-8, each TAB made the
 // blanks to the next stop from the part's start (no further than `columns`, when positive).
-std::string printedText(std::string_view part, bool lineIsUtf8, int columns);
+// A byte-order mark opening the line (opensLine: the part begins its line) says how the line
+// is written and is left out, as the view hides it; any other U+FEFF stays, to show its mark.
+std::string printedText(std::string_view part, bool lineIsUtf8, int columns, bool opensLine = false);
 
 // The printed lines of a document given as its lines: one for each line that fits the page.
 int printedLineCount(const std::vector<std::string>& lines, int columns);

@@ -10,7 +10,9 @@
 #include <QDropEvent>
 #include <QListView>
 #include <QMimeData>
+#include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,9 @@
 #include "bookmarks/TBookMark.h"
 #include "browser/BrowserFixture.h"
 #include "app/StatusLine.h"
+#include "app/Transfer.h"
+#include "browser/FetchText.h"
+#include "platform/system/SocketLayer.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/Static.h"
 #include "platform/windows/Window.h"
@@ -135,6 +140,9 @@ TEST_F(Browsing, InformationLinesOpenNothingAndAFreshMenuSelectsItsFirstItem) {
   w->HandleListBox(LBN_DBLCLK);
   EXPECT_FALSE(w->selectedEntryHasAddress());
 
+  // The bookmark window saves its list when it closes: into a settings file of this test's own.
+  QTemporaryDir config;
+  app().CGDESC = config.filePath("skein.ini").toStdString();
   frame->QBBookMark();
   TBookMark* bookmarks = frame->bookmarkWindow();
   ASSERT_NE(bookmarks, nullptr);
@@ -397,6 +405,59 @@ TEST_F(Browsing, ZoomChangesTheActiveWindowsTextOnly) {
   frame->ActivateChild(doc);
   frame->ZoomActive(1);
   EXPECT_GT(pixels(doc->documentView()), listFont);
+}
+
+// While a fetch holds the session, the browsing commands that would start a request, open a
+// dialog or close the window being filled are refused in the status line, as the menu's are;
+// copying and zoom still work.
+TEST_F(Browsing, CommandsThatWouldStartASecondTransferAreRefusedMeanwhile) {
+  Gophernicus hole;
+  ASSERT_TRUE(hole.start()) << hole.error();
+  ScriptedServer::Script silent;
+  silent.ending = ScriptedServer::Hold;
+  ScriptedServer mute(silent);
+  ASSERT_TRUE(mute.ok());
+  TLBoxConnect* home = openFrom(nullptr, record('1', "/dir/", hole.portText()), "dir");
+  ASSERT_NE(home, nullptr);
+  QGuiApplication::clipboard()->setText("before");
+  const std::string link = "gopher://127.0.0.1:" + hole.portText() + "/0/about.txt";
+  modal::Answers none({});
+  std::vector<std::string> refused;
+  bool done = false;
+  HookSpy spy([&] {
+    if (done || status() != fetchtext::Receiving) return;
+    done = true;
+    TWindow* filling = frame->ActiveChild();
+    struct Command {
+      const char* name;
+      std::function<void()> run;
+    } commands[] = {
+        {"Ctrl+L", [&] { frame->OpenAddress(); }},
+        {"Alt+Up", [&] { frame->GoUp(); }},
+        {"Ctrl+R", [&] { frame->Reload(); }},
+        {"Alt+Left", [&] { frame->GoBack(); }},
+        {"a drop", [&] { frame->WMDrop({link}); }},
+        {"Open on an entry", [&] { frame->ProcessList(home->menuList(), home->menuRecords()); }},
+    };
+    for (const Command& c : commands) {
+      setStatus("");
+      c.run();
+      if (status() == transfertext::BusyText && frame->ActiveChild() == filling) refused.push_back(c.name);
+    }
+    home->CopySelectedAddress();
+    frame->ZoomActive(1);
+    WSACancelBlockingCall();
+  });
+  // The window being filled has an address of its own, to go up from and to fetch again.
+  app().ADDRESS = "gopher://127.0.0.1:" + mute.portText() + "/0/sub/x";
+  TLBoxConnect* w = open('0', "127.0.0.1", mute.portText(), "x\r\n");
+  ASSERT_TRUE(done);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(refused, (std::vector<std::string>{"Ctrl+L", "Alt+Up", "Ctrl+R", "Alt+Left", "a drop", "Open on an entry"}));
+  EXPECT_EQ(none.seen().size(), 0u) << "no dialog";
+  EXPECT_EQ(browsers().size(), 2u) << "no window opened or closed";
+  EXPECT_TRUE(QGuiApplication::clipboard()->text().toStdString().starts_with("gopher://127.0.0.1:" + hole.portText() + "/"))
+      << "copying works meanwhile: " << QGuiApplication::clipboard()->text().toStdString();
 }
 
 }  // namespace

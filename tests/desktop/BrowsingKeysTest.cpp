@@ -37,6 +37,7 @@
 #include "platform/windows/MDIFrame.h"
 #include "platform/windows/Window.h"
 #include "support/Gophernicus.h"
+#include "support/Modal.h"
 #include "support/ScopedEnv.h"
 #include "support/ScriptedServer.h"
 
@@ -160,7 +161,8 @@ class LinkSource : public QWidget {
 // whose first rows are information lines: Enter on the fresh menu opens its first item, Enter
 // on an information line connects nowhere, Alt+Left and Backspace go back, Ctrl+C copies an
 // entry's address, Alt+Up opens the parent menu, Ctrl+R the same item in its window's place,
-// Ctrl+plus, Ctrl+minus and Ctrl+0 zoom, Ctrl+L opens a typed address, a right-click on an
+// Ctrl+plus, Ctrl+minus, Ctrl+0 and Ctrl with the wheel zoom, a letter finds the next entry
+// whose name begins with it, Ctrl+L opens a typed address, a right-click on an
 // entry offers Open, Copy Address and a grayed Set Bookmark, and one on a document ends with
 // Copy Address.
 TEST(InSession, BrowsingKeysAndTheEntryMenuDoWhatTheySay) {
@@ -187,6 +189,7 @@ TEST(InSession, BrowsingKeysAndTheEntryMenuDoWhatTheySay) {
     seen.push_back(what);
     ++stage;
   };
+  const modal::AnsweredByTheTest keysAnswer;  // the address dialog gets real keys
   const int exit = runProgram(home.portText(), [&] {
     TMainWindow* frame = app().CALLWINDOW;
     if (frame == nullptr) return;
@@ -268,10 +271,31 @@ TEST(InSession, BrowsingKeysAndTheEntryMenuDoWhatTheySay) {
         break;
       case 11:
         if (!idle() || listPixels(dir) != zoomed) return;
+        keys({"n"});
+        next("n");
+        break;
+      case 12: {  // the letter found the note; Ctrl with the wheel zooms as Ctrl+plus does
+        std::string entry;
+        if (!idle() || dir->menuList()->GetSelString(entry, 80) < 0 || entry.find("note") == std::string::npos) return;
+        // The server lists the file's date and size after its name.
+        seen.push_back("found " + entry.substr(0, entry.find("note") + 4));
+        const QPoint at = rowOnScreen(dir, 0);
+        xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "keydown", "ctrl", "click",
+                 "4", "keyup", "ctrl"});
+        next("ctrl+wheel");
+        break;
+      }
+      case 13:
+        if (!idle() || listPixels(dir) <= zoomed) return;
+        keys({"ctrl+0"});
+        next("ctrl+0");
+        break;
+      case 14:
+        if (!idle() || listPixels(dir) != zoomed) return;
         keys({"ctrl+l"});
         next("ctrl+l");
         break;
-      case 12: {  // the address dialog, proposing the folder's address
+      case 15: {  // the address dialog, proposing the folder's address
         QWidget* dialog = QApplication::activeModalWidget();
         if (dialog == nullptr || !dialog->isActiveWindow()) return;
         seen.push_back("dialog " + dialog->windowTitle().toStdString());
@@ -280,18 +304,18 @@ TEST(InSession, BrowsingKeysAndTheEntryMenuDoWhatTheySay) {
         next("typed");
         break;
       }
-      case 13:
+      case 16:
         if (!idle() || windows.size() != 3 || active == nullptr || active->boxType() != '0') return;
         seen.push_back("opened " + active->address());
         frame->ActivateChild(windows[0]);
         next("home in front");
         break;
-      case 14:  // a right-click on the folder's row
+      case 17:  // a right-click on the folder's row
         if (!idle() || frame->ActiveChild() != windows[0]) return;
         clickAt(rowOnScreen(windows[0], 3), 3);
         next("right-click");
         break;
-      case 15: {
+      case 18: {
         const std::vector<std::string> items = popupItems();
         if (items.empty()) return;
         std::string shown = "menu";
@@ -302,13 +326,13 @@ TEST(InSession, BrowsingKeysAndTheEntryMenuDoWhatTheySay) {
         next("a");
         break;
       }
-      case 16:
+      case 19:
         if (!idle() || clipboard() == "before") return;
         seen.push_back("clipboard " + clipboard());
         clickAt(rowOnScreen(windows[0], 1), 3);
         next("right-click on an information line");
         break;
-      case 17: {
+      case 20: {
         const std::vector<std::string> items = popupItems();
         if (items.empty()) return;
         seen.push_back(std::string("Copy Address ") + (items.size() > 1 && items[1].back() == '-' ? "grayed" : "enabled"));
@@ -316,17 +340,17 @@ TEST(InSession, BrowsingKeysAndTheEntryMenuDoWhatTheySay) {
         next("Escape");
         break;
       }
-      case 18:
+      case 21:
         if (!idle()) return;
         clickAt(rowOnScreen(windows[0], 2), 3);
         next("right-click on the document's row");
         break;
-      case 19:
+      case 22:
         if (popupItems().empty()) return;
         keys({"o"});  // &Open
         next("o");
         break;
-      case 20: {
+      case 23: {
         if (!idle() || windows.size() != 4 || active != windows.back()) return;
         seen.push_back("opened from the menu " + windows.back()->address());
         QGuiApplication::clipboard()->setText("before");
@@ -335,7 +359,7 @@ TEST(InSession, BrowsingKeysAndTheEntryMenuDoWhatTheySay) {
         next("right-click on the document");
         break;
       }
-      case 21: {
+      case 24: {
         const std::vector<std::string> items = popupItems();
         if (items.empty()) return;
         seen.push_back("last item " + items.back());
@@ -343,7 +367,7 @@ TEST(InSession, BrowsingKeysAndTheEntryMenuDoWhatTheySay) {
         next("a");
         break;
       }
-      case 22:
+      case 25:
         if (!idle() || clipboard() == "before") return;
         seen.push_back("clipboard " + clipboard());
         frame->Command(cmd::Exit);
@@ -371,6 +395,10 @@ TEST(InSession, BrowsingKeysAndTheEntryMenuDoWhatTheySay) {
       "BackSpace",
       "ctrl+plus",
       "ctrl+minus ctrl+minus",
+      "ctrl+0",
+      "n",
+      "found [F] note",
+      "ctrl+wheel",
       "ctrl+0",
       "ctrl+l",
       "dialog Open Address",
@@ -406,6 +434,8 @@ TEST(InSession, ALinkDroppedOntoTheFrameOpens) {
   std::unique_ptr<LinkSource> source;
   int stage = 0;
   std::string opened;
+  QElapsedTimer dragClock;
+  bool dragEnded = false;
   const int exit = runProgram(hole.portText(), [&] {
     TMainWindow* frame = app().CALLWINDOW;
     if (frame == nullptr) return;
@@ -428,10 +458,16 @@ TEST(InSession, ALinkDroppedOntoTheFrameOpens) {
                                                at(from + QPoint(-30, 0)) + QStringList{"sleep", "0.3", "mousemove"} +
                                                at(to) + QStringList{"sleep", "0.5", "mousemove"} + at(to + QPoint(5, 5)) +
                                                QStringList{"sleep", "0.5", "mouseup", "1"});
+        dragClock.start();
         ++stage;
         break;
       }
       case 2:
+        // A drag that never ends (its release lost) is ended here, so the run still ends.
+        if (dragClock.elapsed() > 10000 && !dragEnded) {
+          dragEnded = true;
+          xdotool({"key", "Escape", "mouseup", "1"});
+        }
         if (!idle() || windows.size() != 2) return;
         opened = windows.back()->address() + " " + std::string(1, static_cast<char>(windows.back()->boxType()));
         frame->Command(cmd::Exit);

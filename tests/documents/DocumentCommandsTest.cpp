@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QGuiApplication>
+#include <QImage>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -253,6 +254,25 @@ TEST_F(DocumentCommands, CutCopyAndPasteGoThroughTheClipboardAndChangeWhatIsSave
   EXPECT_EQ(readFile(file("edited.txt")), " worldhello\r\n");
 }
 
+// What Edit > Paste brings into a Latin-1 line is saved in the line's own encoding; with
+// nothing to paste, Edit > Paste leaves the document as it is.
+TEST_F(DocumentCommands, PasteKeepsALineInOneEncodingAndPastesNothingFromAPicture) {
+  TLBoxConnect* w = textWindow("caf\xE9\r\n\xC3\xA9t\xC3\xA9\r\n");
+  ASSERT_NE(w, nullptr);
+  w->documentView()->SetSelection(4, 4);
+  QGuiApplication::clipboard()->setText(QStringLiteral(u"\u00FC"));
+  frame->Command(cmd::Paste);
+  w->documentView()->SetSelection(0, 3);
+  QGuiApplication::clipboard()->setImage(QImage(4, 4, QImage::Format_RGB32));
+  frame->Command(cmd::Paste);
+  QGuiApplication::clipboard()->clear();
+  frame->Command(cmd::Paste);
+
+  modal::Answers answers({modal::chooseFile(file("pasted.txt"))});
+  frame->Command(cmd::SaveAs);
+  EXPECT_EQ(readFile(file("pasted.txt")), "caf\xE9\xFC\r\n\xC3\xA9t\xC3\xA9\r\n");
+}
+
 TEST_F(DocumentCommands, DoNothingWithoutADocumentWindowActive) {
   QGuiApplication::clipboard()->setText(QStringLiteral("clip"));
   app().SEARCHTEMP.SearchText = "About";
@@ -400,6 +420,21 @@ TEST_F(DocumentCommands, TabsAndLatin1PiecesPrintAsTheViewShowsThem) {
   const std::vector<std::string> selected = pdfLayoutLines(pdf());
   ASSERT_EQ(selected.size(), 1u);
   EXPECT_NE(selected[0].find("\xC3\x83\xC2\xA9"), std::string::npos) << selected[0];
+}
+
+TEST_F(DocumentCommands, EveryUFeffInsideALinePrintsItsMarkWhereverTheLineIsCut) {
+  // 150 times U+FEFF and a letter: the line goes on over printed lines, some of which begin
+  // with a U+FEFF. The one opening the line is its byte-order mark and stays hidden.
+  std::string line;
+  for (int i = 0; i < 150; ++i) line += "\xEF\xBB\xBF" "a";
+  TLBoxConnect* w = textWindow(line + "\r\n");
+  ASSERT_NE(w, nullptr);
+  modal::Answers answers({printToPdf({1, QPrinter::AllPages})});
+  frame->Command(cmd::Print);
+  ASSERT_EQ(answers.used(), 1u);
+  const QString text = QString::fromStdString(pdfText(pdf()));
+  EXPECT_EQ(text.count(QChar(0x2423)), 149) << text.toStdString();
+  EXPECT_EQ(text.count(QLatin1Char('a')), 150);
 }
 
 TEST_F(DocumentCommands, PrintsASelectionAndCancelPrintsNothing) {

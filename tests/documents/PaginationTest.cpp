@@ -115,6 +115,9 @@ TEST(Pagination, WrapsAtABlankNearTheEdgeAndKeepsEveryCharacter) {
        {utf8Row.substr(0, 10), utf8Row.substr(10, 10), utf8Row.substr(20)}},
       {"Latin-1 counted in bytes", std::string(12, '\xe9'), 5,
        {std::string(5, '\xe9'), std::string(5, '\xe9'), std::string(2, '\xe9')}},
+      {"Latin-1 bytes that inside UTF-8 would go on a character are characters too",
+       "\xe9" + std::string(11, '\xb0'), 5,
+       {"\xe9" + std::string(4, '\xb0'), std::string(5, '\xb0'), std::string(2, '\xb0')}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -170,6 +173,23 @@ TEST(Pagination, APrintedPieceDecodesAsItsWholeLineDoes) {
   EXPECT_EQ(paginateDocument({latin1}, 1, 1, 97), (std::vector<PrintPage>{{{50, shown}}}));
   EXPECT_EQ(paginateDocument({latin1}, 1, 1, 4),
             (std::vector<PrintPage>{{{50, "\xC3\xA9t\xC3\xA9 "}, {100, "\xC3\x83\xC2\xA9\xC3\x83\xC2\xA9"}}}));
+  // A selected piece is counted for the page as its line decodes too: six Latin-1 letters
+  // here, though alone their bytes would read as three Greek ones.
+  EXPECT_EQ(paginateSelection("\xE9 \xCE\xAC\xCE\xB6\xCF\x89", 2, 8, 4),
+            (std::vector<PrintPage>{{{50, "\xC3\x8E\xC2\xAC\xC3\x8E\xC2\xB6"}, {100, "\xC3\x8F\xC2\x89"}}}));
+  // Ends inside a UTF-8 character count from its start, as the view's selection does.
+  EXPECT_EQ(paginateSelection("a\xC3\xA9" "b\xC3\xA9", 2, 5, 97),
+            (std::vector<PrintPage>{{{50, "\xC3\xA9" "b"}}}));
+  // A byte-order mark opening a line is left out, as the view hides it; one inside the line
+  // stays, also where it opens a printed line of its own.
+  const std::string bom = "\xEF\xBB\xBF";
+  EXPECT_EQ(paginateDocument({bom + "ab" + bom + "cd"}, 1, 1, 3),
+            (std::vector<PrintPage>{{{50, "ab"}, {100, bom + "cd"}}}));
+  EXPECT_EQ(paginateDocument({"ab" + bom + "cd"}, 1, 1, 2),
+            (std::vector<PrintPage>{{{50, "ab"}, {100, bom + "c"}, {150, "d"}}}));
+  EXPECT_EQ(paginateSelection("x\r\n" + bom + "y" + bom, 0, 12, 97),
+            (std::vector<PrintPage>{{{50, "x"}, {100, "y" + bom}}}));
+  EXPECT_EQ(paginateSelection(bom + "y" + bom + "z", 4, 8, 97), (std::vector<PrintPage>{{{50, bom + "z"}}}));
   // A UTF-8 line stays as it is.
   EXPECT_EQ(paginateDocument({"\xC3\xA9t\xC3\xA9"}, 1, 1, 97),
             (std::vector<PrintPage>{{{50, "\xC3\xA9t\xC3\xA9"}}}));

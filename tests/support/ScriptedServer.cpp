@@ -54,34 +54,6 @@ bool pollUntil(int fd, short events, Clock::time_point deadline, const std::atom
 
 }  // namespace
 
-ReservedPort::ReservedPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return;
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = 0;
-  socklen_t len = sizeof addr;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-    ::close(fd);
-    return;
-  }
-  fd_ = fd;
-  port_ = ntohs(addr.sin_port);
-}
-
-ReservedPort::~ReservedPort() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-int ReservedPort::listenAndHandOver(int backlog) {
-  if (fd_ < 0 || ::listen(fd_, backlog) != 0) return -1;
-  const int fd = fd_;
-  fd_ = -1;
-  return fd;
-}
-
 ScriptedServer::ScriptedServer(Script script, Family family, unsigned short port)
     : ScriptedServer(std::vector<Script>{std::move(script)}, family, port) {}
 

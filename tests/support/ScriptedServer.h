@@ -21,27 +21,7 @@
 #include <thread>
 #include <vector>
 
-// A loopback port held for the test: bound to 127.0.0.1 (and not listening) for as long as
-// this object lives, so no other process can take it meanwhile. While held, a connect to it
-// is refused. A server under test takes the port over with listenAndHandOver(), never by
-// binding it anew.
-class ReservedPort {
- public:
-  ReservedPort();
-  ~ReservedPort();
-  ReservedPort(const ReservedPort&) = delete;
-  ReservedPort& operator=(const ReservedPort&) = delete;
-  bool ok() const { return fd_ >= 0; }
-  unsigned short port() const { return port_; }
-  std::string portText() const { return std::to_string(port_); }
-  // Makes the socket listen and gives it away: the caller owns the descriptor (close-on-exec
-  // set) and this object holds nothing more. -1 when it cannot listen.
-  int listenAndHandOver(int backlog = 64);
-
- private:
-  int fd_ = -1;
-  unsigned short port_ = 0;
-};
+#include "support/ReservedPort.h"
 
 class ScriptedServer {
  public:

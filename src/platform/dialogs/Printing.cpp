@@ -9,6 +9,7 @@
 #include <QPrinter>
 #include <algorithm>
 
+#include "platform/controls/LineCoding.h"
 #include "platform/windows/ShownText.h"
 #include "platform/windows/WindowSupport.h"
 #include "platform/windows/WindowsObject.h"
@@ -114,9 +115,11 @@ int TextOut(TPrinterDC* dc, int x, int y, const std::string& text, int count) {
   if (!d.useSheet()) return 0;
   const std::size_t n = std::min(text.size(), static_cast<std::size_t>(count));
   const QFontMetricsF metrics(d.painter.font(), d.printer.get());
-  // Shown on paper as in the view: control and direction characters as their marks.
-  QString shown = decodeServerText(std::string_view(text).substr(0, n));
-  showInvisibles(shown, true);
+  // Shown on paper as in the view: control and direction characters as their marks. A
+  // U+FEFF is kept and shows its mark too: a line's opening byte-order mark never gets here.
+  const std::string_view bytes = std::string_view(text).substr(0, n);
+  QString shown = textview::decodePart(bytes, bytes);
+  showInvisibles(shown, true, false);
   d.painter.drawText(QPointF(x, y + metrics.ascent()), shown);
   return 1;
 }

@@ -77,7 +77,8 @@ int PrintDlg(PRINTDLG& pd);
 // STARTDOC begins a job, NEWFRAME ends the page and starts the next, ENDDOC ends the job.
 // Positive on success, 0 or less when the printer refused.
 int Escape(TPrinterDC* dc, int escape);
-// Draws count bytes of text (decoded as the text view shows them) with its top at x, y.
+// Draws count bytes of text (decoded as the text view shows them, every U+FEFF as its mark)
+// with its top at x, y.
 int TextOut(TPrinterDC* dc, int x, int y, const std::string& text, int count);
 // Releases the device context (and with it the printer settings of the dialog).
 void DeleteDC(std::unique_ptr<TPrinterDC>& dc);
