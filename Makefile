@@ -2,7 +2,7 @@
 # (and the fuzz targets for a short time).
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build test fuzz run bench clean package install
+.PHONY: deps build test fuzz run bench clean package install mutants
 
 deps:
 	bash scripts/install-deps.sh
@@ -36,8 +36,13 @@ PREFIX ?= /usr/local
 install: build
 	cmake --install build --prefix $(PREFIX)
 
+# Each fault of tests/mutants/faults.txt in turn, against the tests (see README); fails when one
+# survives. MUTANTS_ONLY=TEXT runs only the faults whose entry mentions TEXT.
+mutants: deps
+	JOBS=$(or $(MUTANTS_JOBS),6) python3 scripts/run-mutants.py $(if $(MUTANTS_ONLY),--only "$(MUTANTS_ONLY)")
+
 bench: build
 	bash scripts/run-bench.sh build/skein_bench
 
 clean:
-	rm -rf build build-test build-fuzz build-package
+	rm -rf build build-test build-fuzz build-package build-mutants

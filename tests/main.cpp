@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "support/Modal.h"
+
 namespace {
 // The program enters its working directory at start, at Exit and before its file dialogs, and
 // tests give it temporary ones that go when the test ends. Every test starts where the run
@@ -41,6 +43,8 @@ int main(int argc, char** argv) {
   }
   QApplication qapp(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
+  // A message box no test answers would wait for the time-out: it fails the test at once.
+  modal::failUnexpectedDialogs();
   auto* backToStart = new BackToStartFolder;  // the listener list owns it
   if (!backToStart->ok()) return 2;
   ::testing::UnitTest::GetInstance()->listeners().Append(backToStart);

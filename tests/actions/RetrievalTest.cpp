@@ -283,6 +283,23 @@ TEST_F(Images, FullDiskEndsTheTransferWithAMessageAndStartsNoViewer) {
   }
 }
 
+// A picture whose transfer breaks off is still shown as far as it came, once the user has
+// been told of the error.
+TEST_F(Images, AReceiveErrorIsToldAndTheViewerStillGetsWhatArrived) {
+  const std::string sent = "GIF89a" + binaryData(50'000);
+  ItemServer item{Script(sent).resetAtEnd()};
+  ASSERT_TRUE(item.ok());
+  modal::Answers answers({modal::press("OK")});
+  openEntry("[G] Picture", record('G', "/broken.gif", item));
+  ASSERT_EQ(answers.seen().size(), 1u);
+  EXPECT_EQ(answers.seen()[0].caption, "Data received failed");
+  const std::string path = workPath("tempCV00.gif");
+  EXPECT_EQ(viewer.waitForArguments(), (std::vector<std::string>{"--view", path}));
+  const std::string arrived = readFile(path);
+  EXPECT_EQ(arrived, sent.substr(0, arrived.size())) << "what arrived, as it was sent";
+  EXPECT_EQ(app().DELEFILE, 1) << "and deleted at Exit like any other";
+}
+
 TEST_F(Retrieval, FullDiskDuringADownloadKeepsTheOldFileAndSaysSo) {
   const std::string chosen = workPath("kept.bin");
   for (const FullDiskCase& c : FullDiskCases) {

@@ -39,6 +39,7 @@ TEST(SiteRequest, ReadsRequestHostAndPortWithTheirLimits) {
       {"selector only", "1\tsel", Reach::NoHost, "sel\r\n", "", ""},
       {"no port field", "1\tsel\thost", Reach::NoPort, "sel\r\n", "host", ""},
       {"NUL ends the record", std::string("1\tsel\0\th\t70", 11), Reach::NoHost, "sel\r\n", "", ""},
+      {"NUL before the first TAB", std::string("1x\0y\tsel\th\t70", 13), Reach::NoSelector, "", "", ""},
   };
   for (const auto& c : cases) {
     const SiteRequest r = readSiteRequest(c.record);

@@ -10,6 +10,7 @@
 #include <QDropEvent>
 #include <QListView>
 #include <QMimeData>
+#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 #include <string>
@@ -139,6 +140,9 @@ TEST_F(Browsing, InformationLinesOpenNothingAndAFreshMenuSelectsItsFirstItem) {
   w->HandleListBox(LBN_DBLCLK);
   EXPECT_FALSE(w->selectedEntryHasAddress());
 
+  // The bookmark window saves its list when it closes: into a settings file of this test's own.
+  QTemporaryDir config;
+  app().CGDESC = config.filePath("skein.ini").toStdString();
   frame->QBBookMark();
   TBookMark* bookmarks = frame->bookmarkWindow();
   ASSERT_NE(bookmarks, nullptr);

@@ -39,6 +39,7 @@
 #include "platform/windows/MDIFrame.h"
 #include "platform/windows/Window.h"
 #include "support/Gophernicus.h"
+#include "support/Modal.h"
 #include "support/ScopedEnv.h"
 #include "support/ScriptedServer.h"
 
@@ -192,6 +193,7 @@ TEST(InSession, BrowsingKeysAndTheEntryMenuDoWhatTheySay) {
     seen.push_back(what);
     ++stage;
   };
+  const modal::AnsweredByTheTest keysAnswer;  // the address dialog gets real keys
   const int exit = runProgram(home.portText(), [&] {
     TMainWindow* frame = app().CALLWINDOW;
     if (frame == nullptr) return;

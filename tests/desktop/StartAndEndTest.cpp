@@ -38,6 +38,7 @@
 #include "browser/TLBoxConnect.h"
 #include "platform/windows/MDIFrame.h"
 #include "platform/windows/Window.h"
+#include "support/Modal.h"
 #include "support/RunToEnd.h"
 #include "support/ScopedEnv.h"
 #include "support/ScriptedServer.h"
@@ -284,6 +285,7 @@ TEST(InSession, SignalsRunTheExitCommand) {
     std::string image;
     int stage = 0;
     bool sent = false;
+    const modal::AnsweredByTheTest keysAnswer;  // the name dialog gets a real Return
     const int status = runProgram(config.path().toStdString(), work.path().toStdString(), [&] {
       TMainWindow* frame = app().CALLWINDOW;
       if (sent || frame == nullptr || !idle() || frame->bookmarkWindow() == nullptr ||

@@ -115,6 +115,9 @@ TEST(Pagination, WrapsAtABlankNearTheEdgeAndKeepsEveryCharacter) {
        {utf8Row.substr(0, 10), utf8Row.substr(10, 10), utf8Row.substr(20)}},
       {"Latin-1 counted in bytes", std::string(12, '\xe9'), 5,
        {std::string(5, '\xe9'), std::string(5, '\xe9'), std::string(2, '\xe9')}},
+      {"Latin-1 bytes that inside UTF-8 would go on a character are characters too",
+       "\xe9" + std::string(11, '\xb0'), 5,
+       {"\xe9" + std::string(4, '\xb0'), std::string(5, '\xb0'), std::string(2, '\xb0')}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,5 +1,7 @@
 #include "support/Modal.h"
 
+#include <gtest/gtest.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
@@ -63,7 +65,52 @@ Seen describe(QWidget* dialog) {
   }
   return s;
 }
+
+std::string shownAs(const Seen& s) {
+  std::string out = "\"" + s.caption + "\"";
+  if (!s.text.empty()) out += ": " + s.text;
+  if (!s.field.empty()) out += " [" + s.field + "]";
+  return out;
+}
+
+// Answers armed now; while there are none, every modal dialog is one that no test expected.
+int armedAnswers = 0;
+
+// The dialog's own modal loop runs by the time a queued call arrives, so reject() ends it.
+void cancelSoon(QDialog* dialog) {
+  QPointer<QDialog> target = dialog;
+  QMetaObject::invokeMethod(
+      dialog, [target] { if (target != nullptr && target->isVisible()) target->reject(); },
+      Qt::QueuedConnection);
+}
+
+bool isModalWindow(const QDialog* dialog) {
+  return dialog->isWindow() && (dialog->isModal() || dialog->windowModality() != Qt::NonModal);
+}
+
+struct UnexpectedDialogs : QObject {
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() != QEvent::Show || armedAnswers > 0) return false;
+    auto* dialog = qobject_cast<QDialog*>(watched);
+    if (dialog == nullptr || !isModalWindow(dialog) || dialog->property("modalAnswered").toBool())
+      return false;
+    dialog->setProperty("modalAnswered", true);
+    ADD_FAILURE() << "a dialog that no test expected: " << shownAs(describe(dialog));
+    cancelSoon(dialog);
+    return false;
+  }
+};
 }  // namespace
+
+void failUnexpectedDialogs() {
+  static UnexpectedDialogs* guard = [] {
+    auto* g = new UnexpectedDialogs;  // lives as long as the application
+    g->setParent(QApplication::instance());
+    QApplication::instance()->installEventFilter(g);
+    return g;
+  }();
+  (void)guard;
+}
 
 struct Answers::State : QObject {
   std::vector<Action> actions;
@@ -92,9 +139,13 @@ struct Answers::State : QObject {
     if (dialog == nullptr || !dialog->isVisible()) return;
     seen.push_back(describe(dialog));
     bool done = false;
-    if (next < actions.size()) done = actions[next++](dialog);
+    const bool noneLeft = next >= actions.size();
+    if (!noneLeft) done = actions[next++](dialog);
     if (!done) {
       ++unexpected;
+      ADD_FAILURE() << (noneLeft ? "a dialog after the last expected one: "
+                                              : "a dialog its action could not answer: ")
+                    << shownAs(seen.back());
       if (dialog != nullptr && dialog->isVisible()) dialog->reject();
       return;
     }
@@ -106,9 +157,16 @@ struct Answers::State : QObject {
 Answers::Answers(std::vector<Action> actions) : state_(std::make_shared<State>()) {
   state_->actions = std::move(actions);
   QApplication::instance()->installEventFilter(state_.get());
+  ++armedAnswers;
 }
 
-Answers::~Answers() { QApplication::instance()->removeEventFilter(state_.get()); }
+Answers::~Answers() {
+  --armedAnswers;
+  QApplication::instance()->removeEventFilter(state_.get());
+}
+
+AnsweredByTheTest::AnsweredByTheTest() { ++armedAnswers; }
+AnsweredByTheTest::~AnsweredByTheTest() { --armedAnswers; }
 
 const std::vector<Seen>& Answers::seen() const { return state_->seen; }
 std::size_t Answers::used() const { return state_->next; }

@@ -9,8 +9,10 @@
 //   EXPECT_EQ(answers.seen().at(0).text, "File too large ...");
 //
 // A dialog still open after its action (No to "replace it?" leaves the file dialog open) takes
-// the next action as well. A dialog that comes when no action is left, or that an action cannot answer, is cancelled
-// (so a test fails instead of hanging) and counted in unexpected().
+// the next action as well. A dialog that comes when no action is left, or that an action cannot
+// answer, is cancelled and counted in unexpected(), and fails the test with what it showed.
+// One that comes while no Answers is armed fails the test the same way (failUnexpectedDialogs),
+// so a test goes on at once instead of waiting for its time-out.
 
 #include <cstddef>
 #include <functional>
@@ -47,6 +49,20 @@ Action paste(const std::string& text, const std::string& thenPress = "OK");
 // In a file dialog, enters path as the chosen file and confirms; a question that follows
 // (replace an existing file?) is the next dialog and takes the next action.
 Action chooseFile(const std::string& path);
+
+// Installed once for the whole run (tests/main.cpp): a modal dialog shown while no Answers is
+// armed is a failure of the running test, with its caption and text, and is cancelled.
+void failUnexpectedDialogs();
+
+// For a test that answers its dialogs itself (real keys through the display): while one lives,
+// dialogs are left to the test.
+class AnsweredByTheTest {
+ public:
+  AnsweredByTheTest();
+  ~AnsweredByTheTest();
+  AnsweredByTheTest(const AnsweredByTheTest&) = delete;
+  AnsweredByTheTest& operator=(const AnsweredByTheTest&) = delete;
+};
 
 class Answers {
  public:

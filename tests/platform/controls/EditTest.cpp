@@ -9,6 +9,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QImage>
@@ -16,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 #include <functional>
 #include <memory>
@@ -426,6 +428,16 @@ TEST_F(EditTest, UserEditsReachTheModelAndKeepUntouchedBytes) {
   EXPECT_EQ(blocks(*view)[0], QString::fromUtf8("\xC3\xA9\xC3\xBCt\xC3\xA9"));
   view->SetText("caf\xE9s\r\nxyz!\r\n\xC3\xA9t\xC3\xA9");
 
+  // A Latin-1 line whose edited bytes would read as UTF-8 is written as UTF-8 of what it
+  // showed: "\xC3\xA9" kept as Latin-1 would show as another letter.
+  view->SetText("\xC3\xA9\xFF\r\n");
+  view->Flush();
+  caretTo(w, 0, 3);
+  QTest::keyClick(w, Qt::Key_Backspace);
+  EXPECT_EQ(view->GetLine(0, 100), "\xC3\x83\xC2\xA9");
+  EXPECT_EQ(blocks(*view)[0], QString::fromLatin1("\xC3\xA9"));
+  view->SetText("caf\xE9s\r\nxyz!\r\n\xC3\xA9t\xC3\xA9");
+
   // Later batched text goes on after the user's edits.
   view->SetSelection(view->GetTextLength(), view->GetTextLength());
   view->Insert("\r\nmore");
@@ -502,11 +514,19 @@ TEST_F(EditTest, UndoTakesBackTheUsersLastEditButNeverTheFetchedText) {
   QTest::keyClick(w, Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(selection(*view), std::make_pair(8, 9));
 
+  // Letters typed somewhere else are an edit of their own.
+  caretTo(w, 0, 9);
+  QTest::keyClicks(w, "ab");
+  caretTo(w, 0, 0);
+  QTest::keyClicks(w, "x");
+  QTest::keyClick(w, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(view->GetText(), "documentsab\r\n");
+
   // Text the program puts in afterwards makes the old edit's places stale: no undo then.
   view->SetSelection(view->GetTextLength(), view->GetTextLength());
   view->Insert("more");
   QTest::keyClick(w, Qt::Key_Z, Qt::ControlModifier);
-  EXPECT_EQ(view->GetText(), "documents\r\nmore");
+  EXPECT_EQ(view->GetText(), "documentsab\r\nmore");
   QTest::keyClicks(w, "!");
   view->SetText("new text");
   QTest::keyClick(w, Qt::Key_Z, Qt::ControlModifier);
@@ -621,6 +641,40 @@ TEST_F(EditTest, ClipboardCommandsActOnTheSelection) {
   EXPECT_EQ(view->GetText(), "oneA\r\nB\r\nC\r\nD");
   view->Flush();
   EXPECT_EQ(blocks(*view).size(), 4u);
+}
+
+// Whichever way the user cuts, what goes out of the text is on the clipboard.
+TEST_F(EditTest, EveryWayOfCuttingPutsTheTextOnTheClipboard) {
+  const struct {
+    const char* name;
+    std::function<void(RecordingEdit&, QWidget*)> cut;
+  } cases[] = {
+      {"Ctrl+X", [](RecordingEdit&, QWidget* w) { QTest::keyClick(w, Qt::Key_X, Qt::ControlModifier); }},
+      {"Shift+Delete", [](RecordingEdit&, QWidget* w) { QTest::keyClick(w, Qt::Key_Delete, Qt::ShiftModifier); }},
+      {"the context menu's Cut",
+       [](RecordingEdit&, QWidget* w) {
+         // The menu runs its own loop: its Cut is chosen by its letter once it is up.
+         QTimer::singleShot(0, [] {
+           if (QWidget* menu = QApplication::activePopupWidget()) QTest::keyClick(menu, Qt::Key_T);
+         });
+         QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(5, 5), w->mapToGlobal(QPoint(5, 5)));
+         QApplication::sendEvent(w, &menuKey);
+       }},
+      {"the Edit menu's command", [](RecordingEdit& v, QWidget*) { v.Cut(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto view = makeView();
+    view->Insert("one two\r\nthree");
+    view->Flush();
+    QWidget* w = view->widget();
+    w->setFocus();
+    view->SetSelection(4, 12);
+    QGuiApplication::clipboard()->setText("left by someone else");
+    c.cut(*view, w);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "two\nthr");
+    EXPECT_EQ(view->GetText(), "one ee");
+  }
 }
 
 TEST_F(EditTest, SetTextReplacesEverythingAndRespectsCapacity) {
@@ -887,7 +941,10 @@ TEST_F(EditTest, KeyboardMovesAndSelectsInBytes) {
   QTest::keyClick(w, Qt::Key_Down, Qt::ShiftModifier);
   QTest::keyClick(w, Qt::Key_C, Qt::ControlModifier);
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("\xC3\xA9t\xC3\xA9 two\n"));
+  QGuiApplication::clipboard()->setText("left by someone else");
   QTest::keyClick(w, Qt::Key_X, Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("\xC3\xA9t\xC3\xA9 two\n"))
+      << "Ctrl+X puts what it takes on the clipboard";
   EXPECT_EQ(view->GetText(), "d\xE9j\xE0\r\nx");
   QTest::keyClick(w, Qt::Key_End, Qt::ControlModifier);
   QTest::keyClick(w, Qt::Key_V, Qt::ControlModifier);

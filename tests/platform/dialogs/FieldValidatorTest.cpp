@@ -38,6 +38,7 @@ struct Field {
 
 const std::string e2 = "\xc3\xa9";      // é, two bytes
 const std::string euro = "\xe2\x82\xac";  // €, three bytes
+const std::string clef = "\xf0\x9d\x84\x9e";  // a musical G clef, four bytes (two UTF-16 units)
 
 std::string repeat(const std::string& s, int n) {
   std::string out;
@@ -69,6 +70,8 @@ TEST(FieldValidator, PastedTextEndsAtItsFirstLineEndAndFitsTheField) {
       {"too long: cut on a character boundary", 5, FieldTabs::Keep, "", -1, e2 + e2 + e2,
        e2 + e2},
       {"three-byte letters", 7, FieldTabs::Keep, "a", -1, euro + euro + euro, "a" + euro + euro},
+      {"four-byte characters", 8, FieldTabs::Keep, "a", -1, clef + clef + clef, "a" + clef},
+      {"a four-byte character that just fits", 4, FieldTabs::Keep, "", -1, clef + "x", clef},
       {"a full field takes nothing", 3, FieldTabs::Keep, "abc", -1, "d", "abc"},
       {"cut inside, text after the cursor kept", 4, FieldTabs::Keep, "ab", 1, "XYZ", "aXYb"},
   };

@@ -19,6 +19,7 @@
 #include "platform/system/Profile.h"
 #include "platform/system/ProfileUnprivileged.h"
 #include "support/Files.h"
+#include "support/FullDisk.h"
 
 namespace fs = std::filesystem;
 
@@ -125,8 +126,10 @@ TEST(Profile, WritesChangeOnlyTheirOwnLine) {
       {"new key in an empty last section", "[a]", "a", "k", "v", "[a]\r\nk=v\r\n"},
       {"empty value", "[a]\nk=v\n", "a", "k", "", "[a]\nk=\n"},
       {"CR LF file keeps CR LF", "[a]\r\nx=1\r\n", "b", "k", "v", "[a]\r\nx=1\r\n[b]\r\nk=v\r\n"},
-      {"replaced line keeps its own line end", "[a]\r\nx=1\nk=v\r\n", "a", "k", "w",
-       "[a]\r\nx=1\nk=w\r\n"},
+      {"replaced line keeps its own line end", "[a]\r\nx=1\r\nk=v\n", "a", "k", "w",
+       "[a]\r\nx=1\r\nk=w\n"},
+      {"replaced last line without a line end gets the file's", "[a]\r\nk=v", "a", "k", "w",
+       "[a]\r\nk=w\r\n"},
       {"blanks around names: the same section and key", "[ Startup ]\n newgopher = 0 \n",
        "Startup", "newgopher", "1", "[ Startup ]\n newgopher =1\n"},
       {"byte-order mark: first section found, mark kept",
@@ -513,6 +516,16 @@ TEST_F(ProfileFile, FolderThatCannotBeWrittenHasTheFileRewrittenInPlace) {
   EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, not a replacement";
   EXPECT_EQ(namesIn(folder), std::vector<std::string>{"skein.ini"});
 
+  // A disk too full for the new content fails the write before any old byte is overwritten.
+  const std::string old = readFile(file);
+  const std::string longer(4096, 'x');
+  const bool refused = unprivileged::run([&] {
+    FullDiskAfter full(old.size() + 10);
+    return full.ok() && WritePrivateProfileString("Host Information", "host", longer.c_str(), file) == 0;
+  });
+  EXPECT_TRUE(refused) << "a write that cannot fit was reported written";
+  EXPECT_EQ(readFile(file), old);
+
   // A shorter content leaves no tail of the longer one behind.
   const bool shorter = unprivileged::run(
       [&] { return WritePrivateProfileString("Startup", nullptr, nullptr, file) == 1; });
@@ -526,13 +539,14 @@ TEST_F(ProfileFile, StaleReplacementsOfOursAreRemovedAndNothingElse) {
   writeFile(path("skein.ini.XyZ789"), "");
   writeFile(path("skein.ini.bak"), "the user's own copy");
   writeFile(path("skein.ini.toolong1"), "not our pattern");
+  writeFile(path("skein.ini.ab-cd1"), "not our letters");
   writeFile(path("other.ini.a1B2c3"), "another file's");
   writeFile(path("elsewhere.txt"), "kept");
   fs::create_symlink(path("elsewhere.txt"), path("skein.ini.Link00"));
   fs::create_directory(path("skein.ini.Dir000"));
   std::vector<std::string> expected = {"elsewhere.txt",    "other.ini.a1B2c3",  "skein.ini",
-                                       "skein.ini.Dir000", "skein.ini.Link00", "skein.ini.bak",
-                                       "skein.ini.toolong1"};
+                                       "skein.ini.Dir000", "skein.ini.Link00", "skein.ini.ab-cd1",
+                                       "skein.ini.bak",    "skein.ini.toolong1"};
   // Someone else's file of that name in a shared folder stays too.
   const bool asRoot = geteuid() == 0;
   if (asRoot) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -73,6 +74,60 @@ void leaveStaleSocket(const std::string& path) {
   std::memcpy(addr.sun_path, path.data(), path.size());
   ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
   ::close(fd);
+}
+
+// A local socket records who is at its end when it starts to listen or connects: the call runs
+// as another user for that moment (the runner of unprivileged pieces), the rest as ourselves.
+template <typename F>
+auto asAnotherUser(F call) {
+  const uid_t self = ::geteuid();
+  EXPECT_EQ(::seteuid(unprivileged::runner().uid), 0);
+  const auto result = call();
+  EXPECT_EQ(::seteuid(self), 0);
+  return result;
+}
+
+int boundAt(const std::string& path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::memcpy(addr.sun_path, path.data(), path.size());
+  EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+  return fd;
+}
+
+int connectedTo(const std::string& path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::memcpy(addr.sun_path, path.data(), path.size());
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Everything the peer sends until it closes, or until nothing came for `quiet` (then
+// `closed` is false), while the event loop runs so that a server of ours can answer.
+std::string readUntilClosed(int fd, bool& closed, std::chrono::milliseconds quiet = std::chrono::seconds(5)) {
+  std::string got;
+  closed = false;
+  auto deadline = std::chrono::steady_clock::now() + quiet;
+  while (std::chrono::steady_clock::now() < deadline) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 10) <= 0) continue;
+    char buf[256];
+    const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    if (n <= 0) {
+      closed = true;
+      break;
+    }
+    got.append(buf, static_cast<std::size_t>(n));
+    deadline = std::chrono::steady_clock::now() + quiet;
+  }
+  return got;
 }
 
 // Hands addresses over from another thread while this one runs the event loop, as a later
@@ -480,6 +535,119 @@ TEST(InstanceChannel, AnotherUserCannotReachTheProgram) {
   }));
 }
 
+// The folder keeps other users out; should a socket of another user still be found there, or
+// another user's connection reach ours (a folder opened up after the program started), the
+// check of the user at the other end keeps our addresses from them and theirs from us.
+TEST(InstanceChannel, AddressesNeverCrossToOrFromAnotherUser) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs a second user";
+  {
+    SCOPED_TRACE("a later start finds another user's program at the socket");
+    Session session("xcb", ":7");
+    const std::string path = instance::socketPath();
+    ASSERT_FALSE(path.empty());
+    const int listener = boundAt(path);
+    ASSERT_EQ(asAnotherUser([&] { return ::listen(listener, 1); }), 0);
+    std::atomic<bool> handed{true};
+    std::thread later([&] { handed = instance::handOver(path, {"gopher://secret/"}); });
+    pollfd p{listener, POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 10000), 1) << "the later start did not connect";
+    const int fd = ::accept(listener, nullptr, nullptr);
+    bool closed = false;
+    const std::string received = readUntilClosed(fd, closed, std::chrono::seconds(1));
+    ::close(fd);
+    later.join();
+    ::close(listener);
+    EXPECT_EQ(received, "") << "our addresses went to another user's program";
+    EXPECT_TRUE(closed) << "the later start kept the connection open";
+    EXPECT_FALSE(handed);
+  }
+  {
+    SCOPED_TRACE("another user's start reaches the running program");
+    Session session("xcb", ":7");
+    const std::string path = instance::socketPath();
+    ASSERT_FALSE(path.empty());
+    instance::Server server;
+    bool received = false;
+    ASSERT_TRUE(server.listen(path, [&](std::vector<std::string>) { received = true; }));
+    ASSERT_EQ(::chmod(session.runtime().c_str(), 0711), 0);
+    ASSERT_EQ(::chmod(session.folder().c_str(), 0711), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0777), 0);
+    const int fd = asAnotherUser([&] { return connectedTo(path); });
+    ASSERT_GE(fd, 0);
+    const std::string batch = instance::batchOf({"gopher://planted/"});
+    ASSERT_EQ(::send(fd, batch.data(), batch.size(), MSG_NOSIGNAL), static_cast<ssize_t>(batch.size()));
+    bool closed = false;
+    EXPECT_EQ(readUntilClosed(fd, closed), "") << "another user's batch was confirmed";
+    EXPECT_TRUE(closed) << "another user's connection was kept";
+    ::close(fd);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(received) << "another user's addresses were opened";
+  }
+}
+
+// A later start that ends before its batch is whole gets its connection closed, and the
+// program still takes the next one's.
+TEST(InstanceChannel, AConnectionThatEndsInTheMiddleOfABatchIsClosed) {
+  Session session("xcb", ":7");
+  const std::string path = instance::socketPath();
+  ASSERT_FALSE(path.empty());
+  instance::Server server;
+  std::vector<std::vector<std::string>> received;
+  ASSERT_TRUE(server.listen(path, [&](std::vector<std::string> batch) { received.push_back(std::move(batch)); }));
+  const int fd = connectedTo(path);
+  ASSERT_GE(fd, 0);
+  const std::string half = instance::batchOf({"gopher://a/", "gopher://b/"}).substr(0, 16);
+  ASSERT_EQ(::send(fd, half.data(), half.size(), MSG_NOSIGNAL), static_cast<ssize_t>(half.size()));
+  ASSERT_EQ(::shutdown(fd, SHUT_WR), 0);
+  bool closed = false;
+  EXPECT_EQ(readUntilClosed(fd, closed), "");
+  EXPECT_TRUE(closed) << "the program kept a connection that can never finish its batch";
+  ::close(fd);
+  EXPECT_TRUE(received.empty());
+
+  bool confirmed = false;
+  std::atomic<bool> result{false};
+  std::thread later([&] { result = instance::handOver(path, {"gopher://c/"}); });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (received.empty() && std::chrono::steady_clock::now() < deadline)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  later.join();
+  confirmed = result;
+  EXPECT_TRUE(confirmed);
+  EXPECT_EQ(received, (std::vector<std::vector<std::string>>{{"gopher://c/"}}));
+}
+
+// A socket at our path that is not a socket of ours is never removed to make room for ours.
+TEST(InstanceChannel, OnlyAStaleSocketOfOursIsReplaced) {
+  const struct {
+    const char* name;
+    bool plainFile;
+    bool anotherUsers;
+  } cases[] = {
+      {"a plain file", true, false},
+      {"another user's socket", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.anotherUsers && ::geteuid() != 0) continue;  // needs a second user
+    Session session("xcb", ":7");
+    const std::string path = instance::socketPath();
+    ASSERT_FALSE(path.empty());
+    if (c.plainFile) {
+      std::ofstream(path) << "not a socket";
+    } else {
+      leaveStaleSocket(path);
+      ASSERT_TRUE(unprivileged::giveToRunner(path));
+    }
+    instance::Server server;
+    EXPECT_FALSE(server.listen(path, [](std::vector<std::string>) {}));
+    struct stat st {};
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0) << "removed";
+    EXPECT_EQ(S_ISSOCK(st.st_mode), !c.plainFile);
+    EXPECT_NE(st.st_uid == ::geteuid(), c.anotherUsers);
+  }
+}
+
 TEST(InstanceChannel, BatchesAreReadAsLaterStartsSendThem) {
   using Kind = instance::Batch::Kind;
   const std::string two = instance::batchOf({"gopher://a/", "gopher://b/1x"});
@@ -500,12 +668,19 @@ TEST(InstanceChannel, BatchesAreReadAsLaterStartsSendThem) {
       {"a bad item after a good one", std::string("Aa\0Bb\0\0", 8), Kind::Foreign, {}},
       {"more than a program of ours sends", "A" + std::string(instance::BatchMax, 'x'),
        Kind::Foreign, {}},
+      {"a whole batch one byte past the limit", instance::batchOf({std::string(instance::BatchMax - 2, 'x')}),
+       Kind::Foreign, {}},
+      {"a whole batch exactly at the limit", instance::batchOf({std::string(instance::BatchMax - 3, 'x')}),
+       Kind::Whole, {std::string(instance::BatchMax - 3, 'x')}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const instance::Batch batch = instance::readBatch(c.bytes);
     EXPECT_EQ(batch.kind, c.kind);
-    EXPECT_EQ(batch.addresses, c.addresses);
+    // Compared whole, told by their sizes: some are a mebibyte long.
+    std::string sizes;
+    for (const std::string& a : batch.addresses) sizes += std::to_string(a.size()) + " ";
+    EXPECT_TRUE(batch.addresses == c.addresses) << "addresses of sizes " << sizes;
   }
 }
 
