@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -29,6 +30,15 @@ BenchServer::~BenchServer() {
 
 void BenchServer::setReply(const std::string& selector, std::string reply) {
   replies_[selector] = std::move(reply);
+}
+
+void BenchServer::setPacing(const std::string& selector, std::size_t piece,
+                            std::chrono::milliseconds gap) {
+  pacing_[selector] = Pacing{piece, gap};
+}
+
+std::chrono::steady_clock::time_point BenchServer::pacedStart() const {
+  return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(pacedStart_.load()));
 }
 
 void BenchServer::start() {
@@ -70,13 +80,24 @@ void BenchServer::serve(int fd) {
   auto it = replies_.find(selector);
   static const std::string notFound = "3Not found\terror\terror.host\t1\r\n.\r\n";
   const std::string& reply = it != replies_.end() ? it->second : notFound;
+  const auto paced = pacing_.find(selector);
+  const std::size_t piece = paced != pacing_.end() ? paced->second.piece : reply.size();
   std::size_t sent = 0;
-  while (sent < reply.size()) {
-    if (!waitFor(fd, POLLOUT, stop_)) return;
-    ssize_t n = ::send(fd, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    sent += static_cast<std::size_t>(n);
+  for (std::size_t from = 0; from < reply.size() && !stop_; from += piece) {
+    if (paced != pacing_.end()) {
+      if (from == 0)
+        pacedStart_ = std::chrono::steady_clock::now().time_since_epoch().count();
+      else
+        std::this_thread::sleep_for(paced->second.gap);
+    }
+    const std::size_t end = std::min(reply.size(), from + piece);
+    while (sent < end) {
+      if (!waitFor(fd, POLLOUT, stop_)) return;
+      ssize_t n = ::send(fd, reply.data() + sent, end - sent, MSG_NOSIGNAL);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return;
+      sent += static_cast<std::size_t>(n);
+    }
   }
   // Half-close, then let the client read to the end before the socket goes.
   ::shutdown(fd, SHUT_WR);

@@ -5,6 +5,8 @@
 // one item at a time); every wait is bounded, and the destructor stops the thread.
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <thread>
@@ -25,13 +27,24 @@ class BenchServer {
   // start(): a menu names the port, which is known only once the server listens. Unknown
   // selectors get an error line, as a real server would send.
   void setReply(const std::string& selector, std::string reply);
+  // That selector's reply leaves in pieces of `piece` bytes, one every `gap`, as from a far
+  // server on a slow link; a client that goes away ends it at the next piece.
+  void setPacing(const std::string& selector, std::size_t piece, std::chrono::milliseconds gap);
+  // When the first piece of the latest paced reply left.
+  std::chrono::steady_clock::time_point pacedStart() const;
   void start();
 
  private:
   void acceptLoop();
   void serve(int fd);
 
+  struct Pacing {
+    std::size_t piece;
+    std::chrono::milliseconds gap;
+  };
   std::map<std::string, std::string> replies_;
+  std::map<std::string, Pacing> pacing_;
+  std::atomic<std::int64_t> pacedStart_{0};  // steady_clock ticks
   int listenFd_ = -1;
   unsigned short port_ = 0;
   std::atomic<bool> stop_{false};

@@ -39,7 +39,7 @@ struct Stats {
 struct Figures {
   Stats millis, megabytes;
   std::string failure;
-  const Stats& in(Unit unit) const { return unit == Unit::Millis ? millis : megabytes; }
+  const Stats& in(Unit unit) const { return unit == Unit::PeakMegabytes ? megabytes : millis; }
 };
 
 void note(Stats& s, const std::string& aggregate, double value) {
@@ -86,7 +86,7 @@ std::string describe(const Figures* f, Unit unit) {
   if (s.median < 0) return "no figures";
   char text[96];
   std::snprintf(text, sizeof text, "%.1f %s [%.1f-%.1f]", s.median,
-                unit == Unit::Millis ? "ms" : "MB", s.min, s.max);
+                unit == Unit::PeakMegabytes ? "MB" : "ms", s.min, s.max);
   return text;
 }
 
@@ -122,7 +122,8 @@ void printTargets(const Reporter& r) {
     }
     char target[48];
     if (t.target > 0)
-      std::snprintf(target, sizeof target, "<= %g%s: %s", t.target, absolute ? " MB" : "",
+      std::snprintf(target, sizeof target, "<= %g%s: %s", t.target,
+                    !absolute ? "" : t.unit == Unit::PeakMegabytes ? " MB" : " ms",
                     verdict.c_str());
     else
       std::snprintf(target, sizeof target, "(no target)");

@@ -47,12 +47,14 @@ benchmark::internal::Benchmark* timed(const std::string& name,
 // The counter in which a benchmark reports a process's peak resident memory, in MB.
 inline constexpr const char* PeakCounter = "peak_MB";
 
-// What a row compares: real time (ms), or the peak memory counter (MB).
-enum class Unit { Millis, PeakMegabytes };
+// What a row compares: real time (ms) as a ratio, real time (ms) against a limit of its own,
+// or the peak memory counter (MB).
+enum class Unit { Millis, MillisAbsolute, PeakMegabytes };
 
 // One row of the closing table: measured's median as a ratio of yardstick's, met when at
 // most `target`; a row without a target (0) is shown for comparison only. A memory row is
-// met when measured's median itself is at most `target` MB; the ratio is shown beside it.
+// met when measured's median itself is at most `target` MB, a MillisAbsolute row when it is
+// at most `target` ms; the ratio is shown beside them.
 struct Target {
   std::string item;       // "100,000-entry menu"
   std::string measured;   // benchmark name: "menu100k/skein"

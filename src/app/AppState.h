@@ -64,6 +64,11 @@ struct AppState {
   int SAVEDS = 0;
   std::string MEMSVNM;
   std::string MEMSAVE;
+  // Where the overflow of the document being fetched is written: a file beside MEMSVNM that
+  // replaces it once the whole document is there, so a save that fails leaves neither a cut
+  // file under the chosen name nor an earlier file there changed. Empty when the overflow
+  // goes to MEMSVNM itself or there is none.
+  std::string overflowPart;
 
   // Temporary image files.
   DateRecord TODAY;

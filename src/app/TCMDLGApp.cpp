@@ -49,7 +49,7 @@ void TCMDLGApp::listenForLaterStarts() {
         frame->queueAddresses(std::move(addresses));
         instance::bringToFront(frame);
         // Before the start-up actions ran, they open the addresses themselves.
-        if (app().MAINSTART == 0) frame->OpenPendingUrls();
+        if (frame->startUpOver()) frame->OpenPendingUrls();
       },
       [] {
         // A program on its way out takes no more addresses.

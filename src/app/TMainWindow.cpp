@@ -21,6 +21,7 @@
 #include "platform/windows/MDIFrame.h"
 #include "platform/windows/Menu.h"
 #include "platform/windows/Window.h"
+#include "platform/windows/WindowSupport.h"
 #include "platform/windows/WindowsObject.h"
 
 namespace {
@@ -101,9 +102,29 @@ void TMainWindow::WMSize() {
   if (s.DESCSTATIC != nullptr) s.DESCSTATIC->SetWindowPos(0, r.bottom - StatusLineHeight, rw,
                                                            StatusLineHeight);
   MoveClient(0, 0, rw, std::max(0, rh - StatusLineHeight));
+  // The first size message comes as the frame is shown: the start-up actions run right
+  // after it, while the window manager maps the frame, so that the frame and the windows they
+  // open reach the screen together. Whatever the user does waits for them (WMShown). Events
+  // already waiting in the loop come first, as they would before an exposure.
+  // A start-up that asks something first (a notice, an address's dialog) waits for the frame
+  // to be on screen instead, so that its dialog comes in front of it.
+  if (s.MAINSTART != 0 && !startUpPosted_ && PendingUrls.empty() && !s.settingsUnsaved) {
+    startUpPosted_ = true;
+    std::weak_ptr<bool> alive = alive_;
+    runFromEventLoop(*this, [this, alive] {
+      if (!alive.expired()) RunStartUpActions();
+    });
+  }
 }
 
-void TMainWindow::WMShown() { RunStartUpActions(); }
+void TMainWindow::WMShown() {
+  shown_ = true;
+  RunStartUpActions();
+  if (!cascadeDue_) return;
+  cascadeDue_ = false;
+  CascadeChildren();
+  OpenPendingUrls();
+}
 
 void TMainWindow::RunStartUpActions() {
   AppState& s = app();
@@ -118,9 +139,19 @@ void TMainWindow::RunStartUpActions() {
   }
   if (s.GOPHBOOK == 1) QBBookMark();
   if (s.GOPHNEWG == 1) QBServers();
-  if (s.GOPHBOOK == 1 && s.GOPHNEWG == 1) CascadeChildren();
+  if (s.GOPHBOOK == 1 && s.GOPHNEWG == 1) {
+    // The staircase fits the frame as the user sees it, which the window manager tells once
+    // the frame is on screen; the addresses of the command line open after it, as always.
+    if (!shown_) {
+      cascadeDue_ = true;
+      return;
+    }
+    CascadeChildren();
+  }
   OpenPendingUrls();
 }
+
+bool TMainWindow::startUpOver() const { return app().MAINSTART == 0 && !cascadeDue_; }
 
 TWindow* TMainWindow::CreateChild() {
   // Every window of a request is made here: none while another transfer holds the session.

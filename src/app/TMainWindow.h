@@ -3,6 +3,7 @@
 // document, the start-up actions and the creation of every child window.
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,11 +28,17 @@ class TMainWindow : public TMDIFrame {
   // The base set-up, then the browsing keys (src/app/BrowseCommands.cpp).
   void SetupWindow() override;
   void WMSize() override;
-  // The frame is on screen: the start-up actions run now.
+  // The frame is on screen: the start-up actions run now unless they already have, and the
+  // cascade that waited for the frame's size follows.
   void WMShown() override;
   // The start-up actions the settings ask for, once per run and before any command of the
-  // user: open the bookmark window, open the home menu, cascade the two.
+  // user: open the bookmark window, open the home menu, cascade the two, then open the
+  // addresses of the command line. They run once the frame's first size message is handled,
+  // or at the latest when the frame is on screen; the cascade, and what follows it, waits
+  // for the frame to be on screen.
   void RunStartUpActions();
+  // True once the start-up actions have run to their end.
+  bool startUpOver() const;
   void Command(int id) override;
   void WMClose() override;
 
@@ -127,5 +134,10 @@ class TMainWindow : public TMDIFrame {
   std::optional<unsigned long> reopenedFrom_;
 
   bool socketsReleased_ = false;  // Exit already released the socket layer
+  bool startUpPosted_ = false;    // the first size message has scheduled the start-up actions
+  bool shown_ = false;            // WMShown has come: the frame is on screen at its size
+  bool cascadeDue_ = false;       // the start-up cascade waits for WMShown
+  // Lets the scheduled start-up actions find out whether the frame still exists.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   bool exiting_ = false;          // Exit is under way; a second close request waits for it
 };

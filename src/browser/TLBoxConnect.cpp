@@ -125,6 +125,7 @@ int TLBoxConnect::receive() {
     ListBox->ClearList();
     ListBox->SetFilling(true);
   }
+  if (FileBox != nullptr) FileBox->SetFetching(true);
 
   std::unique_ptr<ReplyReader> reader = makeReader();
   TransferSpinner spinner;
@@ -158,9 +159,10 @@ void TLBoxConnect::finishContent() {
   FileBox->Flush();
   // A document opens at its beginning, as a reader expects, not where the last line went in.
   FileBox->SetSelection(0, 0);
-  if (!finalFlush()) {
-    // The overflow file went away during the fetch; the text it still lacks is not
-    // dropped without a word.
+  FileBox->SetFetching(false);
+  if (!finishOverflow()) {
+    // The overflow file could not take the whole document: the text it still lacks is not
+    // dropped without a word, and no cut file takes the chosen name.
     MessageBox(FileBox, msgtext::CouldNotSave, msgtext::Sorry, MB_OK);
   }
 }

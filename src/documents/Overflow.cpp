@@ -1,16 +1,32 @@
 #include "documents/Overflow.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "app/AppState.h"
 #include "app/MessageTexts.h"
+#include "documents/ViewLines.h"
 #include "platform/controls/Edit.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/system/Files.h"
 
 namespace {
 constexpr std::string_view LineEnd = "\r\n";
+
+// The file the overflow is appended to: the one beside the chosen name while a fetch writes it.
+const std::string& overflowFile(const AppState& a) {
+  return a.overflowPart.empty() ? a.MEMSVNM : a.overflowPart;
+}
+
+// The file beside the chosen name goes; the chosen name keeps what it had.
+void abandonPart(AppState& a) {
+  if (a.overflowPart.empty()) return;
+  std::remove(a.overflowPart.c_str());
+  a.overflowPart.clear();
+}
 
 // The file is opened and closed once per piece of a little more than MemSaveFlush bytes
 // rather than once per line. Text that cannot be appended waits in MEMSAVE for the next try:
@@ -22,7 +38,7 @@ void saveToOverflow(TEdit* view, std::string_view piece) {
   AppState& a = app();
   a.MEMSAVE.append(piece);
   if (a.MEMSAVE.size() <= limits::MemSaveFlush) return;
-  if (appendToFile(a.MEMSVNM, a.MEMSAVE)) {
+  if (appendToFile(overflowFile(a), a.MEMSAVE)) {
     a.MEMSAVE.clear();
     return;
   }
@@ -30,6 +46,7 @@ void saveToOverflow(TEdit* view, std::string_view piece) {
   a.MEMSAVE.clear();
   a.MEMSAVE.shrink_to_fit();
   a.SAVEDS = 0;
+  abandonPart(a);
   MessageBox(view, msgtext::CouldNotSave, msgtext::Sorry, MB_OK);
 }
 }  // namespace
@@ -62,7 +79,18 @@ void putOut(TEdit* view, std::string_view piece) {
 bool finalFlush() {
   AppState& a = app();
   if (a.MEMOUT != 1 || a.SAVEDS != 1 || a.MEMSAVE.empty()) return true;
-  if (!appendToFile(a.MEMSVNM, a.MEMSAVE)) return false;
+  if (!appendToFile(overflowFile(a), a.MEMSAVE)) return false;
   a.MEMSAVE.clear();
   return true;
+}
+
+bool finishOverflow() {
+  AppState& a = app();
+  const bool flushed = finalFlush();
+  if (a.overflowPart.empty()) return flushed;
+  if (flushed && a.SAVEDS == 1 && replaceWith(std::exchange(a.overflowPart, {}), a.MEMSVNM))
+    return true;
+  abandonPart(a);
+  a.SAVEDS = 0;
+  return false;
 }

@@ -26,5 +26,11 @@ void putOut(TEdit* view, std::string_view piece);
 // tells the user ("Couldn't save file", "Sorry!").
 bool finalFlush();
 
+// At the end of the fetch: the final flush, then the file written beside the chosen name
+// (overflowPart) replaces the file of that name. False when either fails; the file beside is
+// removed then, the chosen name keeps what it had, the text the file never took stays in
+// MEMSAVE, and the caller tells the user.
+bool finishOverflow();
+
 // Appends text to the file at path byte for byte. False when it cannot be opened or written.
 bool appendToFile(const std::string& path, std::string_view text);

@@ -1,10 +1,13 @@
 #include "documents/TFileEd.h"
 
+#include <unistd.h>
+
 #include <memory>
 #include <utility>
 
 #include "app/AppState.h"
 #include "app/MessageTexts.h"
+#include "documents/Overflow.h"
 #include "documents/ViewLines.h"
 #include "platform/dialogs/Dialog.h"
 #include "platform/dialogs/MessageBox.h"
@@ -40,6 +43,8 @@ void TFileEd::ENErrSpace() {
   a.MEMSAVE.clear();
   a.SAVEDS = 0;
   a.MEMOUT = 1;
+  if (!a.overflowPart.empty()) ::unlink(a.overflowPart.c_str());
+  a.overflowPart.clear();
 
   if (MessageBox(this, kTooLarge, "", MB_YESNO) != IDYES) return;
   // The dialog starts in the working directory; should it be gone, it starts where we are.
@@ -48,9 +53,13 @@ void TFileEd::ENErrSpace() {
   if (!askFileName(this, name)) return;
   a.MEMSVNM = name;
 
-  switch (writeViewText(text(), a.MEMSVNM)) {
+  std::string part;
+  switch (writeViewTextBeside(text(), a.MEMSVNM, part)) {
     case ViewWrite::Written:
       a.SAVEDS = 1;
+      a.overflowPart = std::move(part);
+      // No fetch will append to it: it is the whole file now.
+      if (!fetching_ && !finishOverflow()) MessageBox(this, msgtext::CouldNotSave, msgtext::Sorry, MB_OK);
       break;
     case ViewWrite::NotCreated:
     case ViewWrite::WriteFailed:

@@ -15,4 +15,11 @@ class TFileEd : public TEdit {
   // on Yes and a file name, writes the view's text there and puts the overflow file in use
   // (SAVEDS), so the rest of the document follows it there.
   void ENErrSpace() override;
+
+  // While a fetch fills the view, an overflow file is written beside the chosen name and
+  // replaces it when the fetch ends (finishOverflow); otherwise it replaces it at once.
+  void SetFetching(bool fetching) { fetching_ = fetching; }
+
+ private:
+  bool fetching_ = false;
 };

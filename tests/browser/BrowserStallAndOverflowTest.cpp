@@ -237,11 +237,12 @@ TEST_F(BrowserWithWorkDir, OverflowFileThatVanishesIsReportedAtTheEnd) {
   const std::string file = path("overflow.txt");
   bool replaced = false;
   HookSpy spy([&] {
-    // Once the file is in use, something takes its place that cannot be appended to.
-    if (replaced || app().SAVEDS != 1) return;
+    // Once the file is in use (written beside the chosen name until the document is whole),
+    // something takes its place that cannot be appended to.
+    if (replaced || app().SAVEDS != 1 || app().overflowPart.empty()) return;
     replaced = true;
-    fs::remove(file);
-    fs::create_directory(file);
+    fs::remove(app().overflowPart);
+    fs::create_directory(app().overflowPart);
   });
   app().platform.editCapacity = 60;
   modal::Answers answers({modal::press("Yes"), modal::chooseFile(file), modal::press("OK")});
@@ -255,4 +256,6 @@ TEST_F(BrowserWithWorkDir, OverflowFileThatVanishesIsReportedAtTheEnd) {
   // The text that never reached the file is still there, not silently dropped.
   EXPECT_FALSE(app().MEMSAVE.empty());
   EXPECT_EQ(document.substr(document.size() - app().MEMSAVE.size()), app().MEMSAVE);
+  EXPECT_FALSE(fs::exists(file)) << "no cut file under the chosen name";
+  EXPECT_EQ(app().overflowPart, "");
 }

@@ -4,6 +4,7 @@
 // starts, and skip themselves anywhere else.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -19,6 +20,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <csignal>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -64,10 +66,13 @@ int runProgram(const std::string& home, const std::function<void()>& step, int l
   ScopedEnv temp("TEMP", work.path().toStdString());
   QElapsedTimer clock;
   clock.start();
+  bool timedOut = false;
   QTimer tick;
   tick.setInterval(20);
   QObject::connect(&tick, &QTimer::timeout, [&] {
     if (clock.elapsed() > limitMs) {
+      if (!timedOut) ADD_FAILURE() << "the run took too long";
+      timedOut = true;
       // A menu or dialog still open is closed first, and Exit waits until its loop has ended.
       if (QWidget* popup = QApplication::activePopupWidget()) {
         popup->close();
@@ -77,7 +82,6 @@ int runProgram(const std::string& home, const std::function<void()>& step, int l
         modal->close();
         return;
       }
-      ADD_FAILURE() << "the run took too long";
       tick.stop();
       if (TMainWindow* frame = app().CALLWINDOW) frame->Command(cmd::Exit);
       return;
@@ -481,4 +485,49 @@ TEST(InSession, ALinkDroppedOntoTheFrameOpens) {
   ASSERT_NE(source, nullptr);
   EXPECT_TRUE(source->dragged) << "the drag never started";
   EXPECT_EQ(opened, link + " 0");
+}
+
+// A signal while a context menu is open (of a menu entry, of a document) ends the program as
+// Exit does, with the menu and the window it belongs to going away cleanly.
+TEST(InSession, ASignalWhileAContextMenuIsOpenEndsTheProgramCleanly) {
+  if (!inSession()) GTEST_SKIP() << "runs on the display that DesktopSession starts";
+  Gophernicus hole;
+  ASSERT_TRUE(hole.start()) << hole.error();
+  for (const bool onDocument : {false, true}) {
+    SCOPED_TRACE(onDocument ? "a document's menu" : "a menu entry's menu");
+    int stage = 0;
+    bool signalled = false;
+    const int exit = runProgram(hole.portText(), [&] {
+      TMainWindow* frame = app().CALLWINDOW;
+      if (frame == nullptr) return;
+      const auto windows = browsers(frame);
+      switch (stage) {
+        case 0:
+          if (!idle() || windows.size() != 1) return;
+          if (onDocument) {
+            frame->OpenSite("0\t/about.txt\t127.0.0.1\t" + hole.portText(), " About");
+          }
+          ++stage;
+          break;
+        case 1: {
+          if (!idle() || windows.size() != (onDocument ? 2u : 1u)) return;
+          TLBoxConnect* w = windows.back();
+          QWidget* target = onDocument ? w->documentView()->HWindow() : nullptr;
+          clickAt(target != nullptr ? target->mapToGlobal(target->rect().center()) : rowOnScreen(w, 2), 3);
+          ++stage;
+          break;
+        }
+        case 2:
+          if (popupItems().empty()) return;
+          signalled = true;
+          ::kill(::getpid(), SIGTERM);
+          ++stage;
+          break;
+        default:
+          break;
+      }
+    }, 20000);
+    EXPECT_TRUE(signalled);
+    EXPECT_EQ(exit, 0);
+  }
 }

@@ -25,6 +25,7 @@
 #include <utility>
 
 #include "platform/controls/LineCoding.h"
+#include "platform/windows/WindowSupport.h"
 
 namespace textview {
 
@@ -386,6 +387,9 @@ void DocumentView::mouseDoubleClickEvent(QMouseEvent* e) {
 
 void DocumentView::contextMenuEvent(QContextMenuEvent* e) {
   if (s_ == nullptr) return;
+  // The menu runs a loop of its own, in which Exit or a signal may close the window: its
+  // deletion waits until this handler has returned, with the menu that is a child of this view.
+  DispatchScope scope;
   QMenu menu(this);
   const bool hasSelection = s_->selStart() < s_->selEnd();
   QAction* undo = menu.addAction(QStringLiteral("&Undo"));

@@ -58,9 +58,11 @@ void onTerminationSignal(int sig) {
 }
 
 // Ends what is running the way the user would and then runs Exit: a waiting socket call is
-// cancelled as Escape cancels it, an open dialog is dismissed as Cancel dismisses it.
+// cancelled as Escape cancels it, an open context menu closed as Escape closes it, an open
+// dialog dismissed as Cancel dismisses it.
 void exitOnRequest(TApplication* application) {
   if (socketLayerState().inBlockingCall) WSACancelBlockingCall();
+  if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
   for (QWidget* w : QApplication::topLevelWidgets()) {
     auto* dialog = qobject_cast<QDialog*>(w);
     if (dialog != nullptr && dialog->isVisible() && dialog->isModal()) dialog->reject();

@@ -55,6 +55,23 @@ void runWhenUnwound(std::function<void()> f) {
   scheduleUnwind();
 }
 
+void runFromEventLoop(TWindowsObject& owner, std::function<void()> f) {
+  QWidget* widget = owner.HWindow();
+  if (widget == nullptr || QCoreApplication::instance() == nullptr) return;
+  QMetaObject::invokeMethod(
+      widget,
+      [f = std::move(f)]() mutable {
+        if (handlersRunning()) {
+          runWhenUnwound(std::move(f));
+          return;
+        }
+        // A handler of ours from here on: nothing is destroyed under it.
+        DispatchScope scope;
+        f();
+      },
+      Qt::QueuedConnection);
+}
+
 void runDeferredDeletes() {
   PlatformState& p = platformState();
   if (handlersRunning()) return;

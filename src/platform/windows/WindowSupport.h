@@ -12,6 +12,8 @@
 
 #include "platform/system/Types.h"
 
+class TWindowsObject;
+
 // Marks that one of our window handlers runs. Windows destroyed meanwhile are deleted, and
 // work put off with runWhenUnwound is done, once the outermost handler has returned.
 class DispatchScope {
@@ -27,6 +29,10 @@ bool handlersRunning();
 // Runs f once no handler runs and no socket call waits (at once when that holds already and
 // no event loop is needed).
 void runWhenUnwound(std::function<void()> f);
+// Runs f from the event loop, after the events already waiting there, and once no handler
+// runs and no socket call waits; never once the window of `owner` has gone before the loop
+// came to it (what f refers to beyond that is for f to check).
+void runFromEventLoop(TWindowsObject& owner, std::function<void()> f);
 // Asks the event loop to run the deferred work soon.
 void scheduleUnwind();
 

@@ -214,6 +214,35 @@ struct CapacityCase {
   std::vector<std::string> atSignal;  // the view's text at each out-of-space signal
 };
 
+// A transfer appends while the user reads: what the user selected, and where the view is,
+// stay; the text goes to the end, and a full view signals as Insert does.
+TEST_F(EditTest, AppendGoesToTheEndAndLeavesTheSelectionAndTheView) {
+  auto view = makeView();
+  for (int i = 0; i < 100; ++i) view->Append("line " + std::to_string(i) + "\r\n");
+  view->Flush();
+  view->SetSelection(8, 14);  // "line 1", the second line
+  QScrollBar* bar = view->widget()->verticalScrollBar();
+  bar->setValue(20);
+  for (int i = 100; i < 200; ++i) {
+    view->Append("line " + std::to_string(i));
+    view->Append("\r\n");
+  }
+  blockingHookStep();
+  view->Flush();
+  EXPECT_EQ(view->GetNumLines(), 201);
+  EXPECT_EQ(view->GetLine(199, 100), "line 199");
+  EXPECT_EQ(selection(*view), std::make_pair(8, 14));
+  EXPECT_EQ(shownSelection(*view), "line 1");
+  EXPECT_EQ(bar->value(), 20) << "the view stays where the user put it";
+  EXPECT_GT(bar->maximum(), 150);
+
+  app().platform.editCapacity = static_cast<std::size_t>(view->GetTextLength()) + 3;
+  view->Append("abc");
+  view->Append("d");
+  EXPECT_EQ(view->texts.size(), 1u);
+  EXPECT_EQ(view->GetText().substr(view->GetText().size() - 3), "abc");
+}
+
 TEST_F(EditTest, PieceThatDoesNotFitSignalsInsideInsertAndInsertsNothing) {
   const std::vector<CapacityCase> cases = {
       {"fits exactly", 7, {"12345", "\r\n"}, "12345\r\n", {}},
