@@ -46,6 +46,7 @@ constexpr std::size_t PieceBytes = 64 * 1024;
 constexpr std::chrono::milliseconds PieceGap{50};
 const std::string Selector = "/slow5M.txt";
 constexpr int WaitLimitMs = 10'000;
+constexpr int IterationsPerRepetition = 5;
 // lynx's first page in 24 rows shows the document's first twenty lines or so.
 constexpr const char* LynxFirstPageMarker = "0000015 ";
 
@@ -273,10 +274,16 @@ void registerLive(bench::Context& c) {
   previousHandler = qInstallMessageHandler(quietOffscreenPlatform);
   c.server.setReply(Selector, makeDocument(DocumentBytes));
   c.server.setPacing(Selector, PieceBytes, PieceGap);
-  bench::timed("slowfirst/skein", [&c](benchmark::State& st) { skeinFirstScreen(st, c); }, true);
-  bench::timed("slowfirst/lynx", [&c](benchmark::State& st) { lynxFirstPage(st, c); }, true);
-  bench::timed("altw/streaming", [&c](benchmark::State& st) { skeinAltWStreaming(st, c); }, true);
-  bench::timed("altw/idle", [&c](benchmark::State& st) { skeinAltWIdle(st, c); }, true);
+  // A fixed count per repetition: an iteration takes far longer than the time it reports
+  // (a window made and closed, a program started), which would make the automatic count large.
+  bench::timed("slowfirst/skein", [&c](benchmark::State& st) { skeinFirstScreen(st, c); }, true)
+      ->Iterations(IterationsPerRepetition);
+  bench::timed("slowfirst/lynx", [&c](benchmark::State& st) { lynxFirstPage(st, c); }, true)
+      ->Iterations(IterationsPerRepetition);
+  bench::timed("altw/streaming", [&c](benchmark::State& st) { skeinAltWStreaming(st, c); }, true)
+      ->Iterations(IterationsPerRepetition);
+  bench::timed("altw/idle", [&c](benchmark::State& st) { skeinAltWIdle(st, c); }, true)
+      ->Iterations(IterationsPerRepetition);
   bench::addTarget({"slow server: first screenful", "slowfirst/skein", "slowfirst/lynx",
                     "lynx, first page", 100, 40, bench::Unit::MillisAbsolute});
   bench::addTarget({"Alt+W during that stream", "altw/streaming", "altw/idle", "Alt+W idle", 0, 41});

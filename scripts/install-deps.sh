@@ -2,7 +2,7 @@
 # Installs the Debian packages that building, running and testing Skein need, when any is missing.
 set -euo pipefail
 packages=(
-  cmake g++ make pkgconf
+  cmake g++ make pkgconf ninja-build
   qt6-base-dev qt6-base-dev-tools libgl-dev libqt6svg6 libfontconfig-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   gophernicus systemd python3 util-linux

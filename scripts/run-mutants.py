@@ -228,6 +228,27 @@ def run_tests(cmd, log, cwd, env):
     return status == 0 and not failed, failed
 
 
+TEST_NAME = re.compile(r"^\s*TEST(?:_F)?\(\s*(\w+)\s*,\s*(\w+)\s*\)", re.M)
+
+
+def nearby_tests(tree, path):
+    """The tests beside the fault's file (tests/ mirrors src/) and those of the files that
+    include its header, or a header that includes it: they catch most faults, and run in
+    seconds where the whole suite takes a minute."""
+    source = Path(path)
+    headers = {'"' + str(source.relative_to("src").with_suffix(".h")) + '"'}
+    for h in (tree / "src").rglob("*.h"):
+        if any(x in h.read_text(errors="replace") for x in list(headers)):
+            headers.add('"' + str(h.relative_to(tree / "src")) + '"')
+    beside = tree / "tests" / source.parent.relative_to("src")
+    names = []
+    for test in sorted((tree / "tests").rglob("*.cpp")):
+        text = test.read_text(errors="replace")
+        if test.parent == beside or any(h in text for h in headers):
+            names += [f"{suite}.{name}" for suite, name in TEST_NAME.findall(text)]
+    return names
+
+
 def save_killers(path, killers):
     path.write_text(json.dumps(killers, indent=1, sort_keys=True))
 
@@ -340,6 +361,10 @@ def main():
                 passed, caught = run_tests(
                     ctest + ["-R", "|".join(f"^{re.escape(t)}($| )" for t in killers[key])],
                     log, build, env)
+            nearby = [] if fault.tests else nearby_tests(tree, fault.path)
+            if passed and nearby:
+                passed, caught = run_tests(
+                    ctest + ["-R", "|".join(f"^{re.escape(t)}($| )" for t in nearby)], log, build, env)
             if passed:
                 cmd = list(ctest)
                 if fault.tests:

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
@@ -86,6 +87,14 @@ TEST(Frame, MissingWorkingDirectoryIsToldOnceAndEndsTheRun) {
   EXPECT_TRUE(application.MainWindow == nullptr || application.MainWindow->ChildWindows().empty());
 }
 
+// The status line and a failed window's notice are both a bordered box with centred text.
+bool isBorderedCentredBox(const QWidget* w) {
+  const auto* label = qobject_cast<const QLabel*>(w);
+  return label != nullptr && label->frameShape() == QFrame::Box &&
+         (label->alignment() & Qt::AlignHorizontal_Mask) == Qt::AlignHCenter &&
+         (label->alignment() & Qt::AlignVertical_Mask) == Qt::AlignVCenter;
+}
+
 TEST_F(BrowserFixture, FrameSizeKeepsTheStatusLineOnTheBottomEdge) {
   QWidget* top = frame->HWindow();
   ASSERT_NE(top, nullptr);
@@ -99,6 +108,7 @@ TEST_F(BrowserFixture, FrameSizeKeepsTheStatusLineOnTheBottomEdge) {
 
   const QRect status = app().DESCSTATIC->HWindow()->geometry();
   EXPECT_EQ(status, QRect(0, 80, rw, 20));
+  EXPECT_TRUE(isBorderedCentredBox(app().DESCSTATIC->HWindow()));
   const TRect mdi = frame->GetMDIClientRect();
   EXPECT_EQ(mdi.left, 0);
   EXPECT_EQ(mdi.top, 0);
@@ -250,6 +260,7 @@ TEST_F(BrowserFixture, NoticeCoversTheWholeWindowAfterAResize) {
   const TRect r = w->GetClientRect();
   const QRect notice = w->notice()->HWindow()->geometry();
   EXPECT_EQ(notice, QRect(0, 0, r.right - r.left, r.bottom - r.top + 6));
+  EXPECT_TRUE(isBorderedCentredBox(w->notice()->HWindow()));
 }
 
 TEST_F(BrowserFixture, AboutNamesTheProgramAndItsVersion) {

@@ -258,6 +258,9 @@ TEST(BookmarkStore, RewriteChangesOnlyTheSectionsThatMove) {
       {"a byte-order mark stays in front when the first section is written afresh",
        "\xEF\xBB\xBF[bookmark1]\ntype=0\nname=Old\nhost=h\nport=70\n", {{0, a}}, 2,
        "\xEF\xBB\xBF[bookmark1]\ntype=1\nname=A\nhost=h\nport=70\n"},
+      {"a section written afresh keeps its own line ends in a file of others",
+       "[Startup]\r\nx=1\r\n[bookmark1]\ntype=0\nname=Old\nhost=h\nport=70\n", {{0, a}}, 2,
+       "[Startup]\r\nx=1\r\n[bookmark1]\ntype=1\nname=A\nhost=h\nport=70\n"},
       {"a byte-order mark stays when the first section goes",
        "\xEF\xBB\xBF[bookmark1]\r\n" + aText + "[Startup]\r\n", {}, 2, "\xEF\xBB\xBF[Startup]\r\n"},
   };

@@ -86,6 +86,7 @@ TEST_F(BookmarkWindow, ShowsTheStoredBookmarksAndSetsTheMenu) {
   TBookMark* w = openBookmarks();
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->Title, "Bookmarks");
+  EXPECT_EQ(w->subWindow()->geometry(), QRect(3, 3, 615, 399)) << "where and how large it opens";
   EXPECT_EQ(shown(w), (std::vector<std::string>{"[D] Campus News", "[G] Picture", "[B] Binary"}));
   EXPECT_EQ(sites(w), (std::vector<std::string>{"1\t/Campus News\th\t70\r\n", "g\t/Picture\th\t70\r\n",
                                                 "9\t/Binary\th\t70\r\n"}));
@@ -310,34 +311,46 @@ TEST_F(BookmarkWindow, MenuBarFollowsTheRuleAfterEveryWindowChange) {
   TLBoxConnect *menu1 = nullptr, *menu2 = nullptr, *text = nullptr, *failed = nullptr;
   TBookMark* book = nullptr;
   auto openMenu = [&] { return open('1', server.host(), server.portText(), "\r\n"); };
+  // What each step leaves enabled, written out: the document commands need a document
+  // window, Open Bookmarks none of the bookmark window, Delete Bookmark that window, and Set
+  // Bookmark both it and a menu window.
   struct Step {
     std::string name;
     std::function<void()> act;
+    bool documents;
+    bool bookmarks;
     bool setBookmark;
   };
   const std::vector<Step> steps = {
-      {"start-up", [] {}, false},
-      {"a menu window filled, bookmarks closed", [&] { menu1 = openMenu(); }, false},
-      {"bookmarks set up while a menu window is open", [&] { book = openBookmarks(); }, true},
-      {"a text window filled", [&] { text = open('0', server.host(), server.portText(), "\r\n"); }, true},
-      {"a second menu window filled", [&] { menu2 = openMenu(); }, true},
-      {"one of two menu windows closed", [&] { closeByUser(menu1); }, true},
-      {"bookmarks closed while a menu window is open", [&] { closeBox(book); }, false},
-      {"bookmarks set up again", [&] { book = openBookmarks(); }, true},
-      {"a window whose fetch failed", [&] { failed = open('1', "127.0.0.1", nobody.portText(), "\r\n"); }, true},
-      {"the failed window closed", [&] { closeByUser(failed); }, true},
-      {"the last menu window closed, bookmarks open", [&] { closeByUser(menu2); }, false},
-      {"the last text window closed", [&] { closeByUser(text); }, false},
-      {"bookmarks closed", [&] { closeBox(book); }, false},
+      {"start-up", [] {}, false, false, false},
+      {"a menu window filled, bookmarks closed", [&] { menu1 = openMenu(); }, false, false, false},
+      {"bookmarks set up while a menu window is open", [&] { book = openBookmarks(); }, false, true, true},
+      {"a text window filled", [&] { text = open('0', server.host(), server.portText(), "\r\n"); }, true, true, true},
+      {"a second menu window filled", [&] { menu2 = openMenu(); }, true, true, true},
+      {"one of two menu windows closed", [&] { closeByUser(menu1); }, true, true, true},
+      {"bookmarks closed while a menu window is open", [&] { closeBox(book); }, true, false, false},
+      {"bookmarks set up again", [&] { book = openBookmarks(); }, true, true, true},
+      {"a window whose fetch failed", [&] { failed = open('1', "127.0.0.1", nobody.portText(), "\r\n"); }, true, true, true},
+      {"the failed window closed", [&] { closeByUser(failed); }, true, true, true},
+      {"the last menu window closed, bookmarks open", [&] { closeByUser(menu2); }, true, true, false},
+      {"the last text window closed", [&] { closeByUser(text); }, false, true, false},
+      {"bookmarks closed", [&] { closeBox(book); }, false, false, false},
   };
+  const int documentCommands[] = {cmd::SaveAs, cmd::Print, cmd::Cut, cmd::Copy, cmd::Paste, cmd::Find, cmd::FindNext};
+  const int alwaysOn[] = {cmd::NewGopher, cmd::About, cmd::Exit, cmd::Tile, cmd::Cascade, cmd::Configuration};
   for (const Step& step : steps) {
     step.act();
     if (HasFatalFailure()) return;
+    for (const int id : documentCommands) EXPECT_EQ(itemEnabled(id), step.documents) << step.name << ": command " << id;
+    for (const int id : alwaysOn) EXPECT_TRUE(itemEnabled(id)) << step.name << ": command " << id;
+    EXPECT_EQ(itemEnabled(cmd::OpenBookmarks), !step.bookmarks) << step.name;
+    EXPECT_EQ(itemEnabled(cmd::DeleteBookmark), step.bookmarks) << step.name;
+    EXPECT_EQ(itemEnabled(cmd::SetBookmark), step.setBookmark) << step.name;
+    // And the frame applies the one rule that says so.
     const AppState& s = app();
     for (const menustates::ItemState& item :
          menustates::compute({s.COUNFILE, s.COUNLIST, s.SHOWBOOK != 0}))
       EXPECT_EQ(itemEnabled(item.id), item.enabled) << step.name << ": command " << item.id;
-    EXPECT_EQ(itemEnabled(cmd::SetBookmark), step.setBookmark) << step.name;
   }
   EXPECT_EQ(app().COUNFILE, 0);
   EXPECT_EQ(app().COUNLIST, 0);

@@ -36,6 +36,7 @@
 #include "bookmarks/TBookMark.h"
 #include "browser/FetchText.h"
 #include "browser/TLBoxConnect.h"
+#include "desktop/InProgram.h"
 #include "platform/windows/MDIFrame.h"
 #include "platform/windows/Window.h"
 #include "support/Modal.h"
@@ -44,74 +45,16 @@
 #include "support/ScriptedServer.h"
 
 namespace fs = std::filesystem;
+using namespace inprogram;
 
 namespace {
 
-constexpr char SessionVariable[] = "SKEIN_IN_SESSION";
 constexpr int CascadeId = 24337;  // Window > Cascade
-
-bool inSession() { return !qEnvironmentVariableIsEmpty(SessionVariable); }
-
-#define SKIP_OUTSIDE_SESSION() \
-  if (!inSession()) GTEST_SKIP() << "runs on the display that DesktopSession starts"
 
 std::string readFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
-
-void writeFile(const fs::path& p, const std::string& content) {
-  std::ofstream(p, std::ios::binary) << content;
-}
-
-std::string settings(const ScriptedServer& home, const std::string& startup) {
-  return "[Host Information]\r\nhost=127.0.0.1\r\nport=" + home.portText() + "\r\n[Startup]\r\n" +
-         startup;
-}
-
-// Real key presses through the X server: they reach whatever window has the X focus.
-void keys(const QStringList& names) {
-  QStringList args{"key", "--clearmodifiers"};
-  args += names;
-  QProcess::execute("xdotool", args);
-}
-
-std::vector<TLBoxConnect*> menuWindows(TMainWindow* frame) {
-  std::vector<TLBoxConnect*> found;
-  for (TWindow* w : frame->ChildWindows())
-    if (auto* b = dynamic_cast<TLBoxConnect*>(w)) found.push_back(b);
-  return found;
-}
-
-// The whole program in this process, driven by `step` every 20 ms from inside its message
-// loop and inside every fetch's waiting loop alike: a step never waits itself. Returns
-// WinMain's status; the run is ended with Exit when it takes longer than limitMs.
-int runProgram(const std::string& configDir, const std::string& tempDir,
-               const std::function<void()>& step, int limitMs = 30000) {
-  resetAppState();
-  ScopedEnv config("XDG_CONFIG_HOME", configDir);
-  ScopedEnv temp("TEMP", tempDir);
-  QElapsedTimer clock;
-  clock.start();
-  QTimer tick;
-  tick.setInterval(20);
-  QObject::connect(&tick, &QTimer::timeout, [&] {
-    if (clock.elapsed() > limitMs) {
-      ADD_FAILURE() << "the run took too long";
-      tick.stop();
-      if (TMainWindow* frame = app().CALLWINDOW) frame->Command(cmd::Exit);
-      return;
-    }
-    step();
-  });
-  tick.start();
-  char name[] = "skein";
-  char* argv[] = {name, nullptr};
-  return WinMain(1, argv);
-}
-
-// Start-up is over and nothing waits for a server.
-bool idle() { return app().CALLWINDOW != nullptr && app().MAINSTART == 0 && !app().sockets.inBlockingCall; }
 
 }  // namespace
 
@@ -179,7 +122,7 @@ TEST(InSession, FrameIsOnScreenWhileTheHomeServerIsSilent) {
       return;
     }
     if (!idle()) return;
-    const auto menus = menuWindows(frame);
+    const auto menus = browserWindows(frame);
     if (menus.size() != 1 || frame->bookmarkWindow() == nullptr) return;
     if (menus[0]->notice() != nullptr) notice = menus[0]->notice()->GetText();
     cascaded = {frame->bookmarkWindow()->subWindow()->geometry(), menus[0]->subWindow()->geometry()};
@@ -289,11 +232,11 @@ TEST(InSession, SignalsRunTheExitCommand) {
     const int status = runProgram(config.path().toStdString(), work.path().toStdString(), [&] {
       TMainWindow* frame = app().CALLWINDOW;
       if (sent || frame == nullptr || !idle() || frame->bookmarkWindow() == nullptr ||
-          menuWindows(frame).size() != 1)
+          browserWindows(frame).size() != 1)
         return;
       switch (stage) {
         case 0:
-          frame->mdiArea()->setActiveSubWindow(menuWindows(frame)[0]->subWindow());
+          frame->mdiArea()->setActiveSubWindow(browserWindows(frame)[0]->subWindow());
           // Run from the message loop, as the menu runs it: it asks for the bookmark's name.
           QTimer::singleShot(0, [frame] { frame->Command(cmd::SetBookmark); });
           stage = 1;

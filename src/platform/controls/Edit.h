@@ -63,7 +63,9 @@ class TEdit : public TWindowsObject {
   int Search(int start, const std::string& text, bool caseSensitive);
   void Cut();
   void Copy();
-  // Inserts the clipboard's text as Insert does, ENErrSpace included.
+  // Replaces the selection by the clipboard's text, which goes into each line as typing does
+  // (Latin-1 while it fits a Latin-1 line, else the whole line in UTF-8), ENErrSpace when it
+  // does not fit; with nothing to paste (no text on the clipboard) nothing changes.
   void Paste();
   // A fixed-pitch font from lf; the system's monospace font where lf's face does not exist.
   void SetFont(const LOGFONT& lf);
@@ -84,7 +86,7 @@ class TEdit : public TWindowsObject {
 
  private:
   struct Impl;
-  // Pasted or dropped text: line breaks of any kind become line ends, then as Insert.
+  // Pasted or dropped text: line breaks of any kind become line ends, then as Paste says.
   void insertClipboardText(const QString& text);
   std::unique_ptr<Impl> d_;
 };
