@@ -18,8 +18,6 @@ namespace {
 
 constexpr int WindowX = 3, WindowY = 3, WindowW = 615, WindowH = 399;
 constexpr int ListW = 542, ListH = 381;
-// The list reaches this far below the client area, hiding its bottom border.
-constexpr int ExtraHeight = 6;
 
 }  // namespace
 
@@ -30,10 +28,8 @@ TBookMark::TBookMark(TWindowsObject* AParent, const std::string& ATitle, OpenEnt
   Attr.Y = WindowY;
   Attr.W = WindowW;
   Attr.H = WindowH;
-  BookList = makeChild<TListBox>(BookListId, 0, 0, ListW, ListH);
-  BookList->Attr.Style |= WS_CHILD;
-  BookList->Attr.Style &= ~LBS_SORT;
-  BookList->onNotify = [this](int code) { HandleListBox(code); };
+  BookList = makeWindowList(*this, BookListId, ListW, ListH,
+                            [this](int code) { HandleListBox(code); });
   BookList->EnableTypeAhead(TypeTagLength);
   BookSites = std::make_unique<WordList>();
   app().SHOWBOOK = 1;
@@ -139,7 +135,7 @@ void TBookMark::HandleListBox(int notifyCode) {
 
 void TBookMark::WMSize() {
   TWindow::WMSize();
-  CoverWithLastChild(ExtraHeight);
+  CoverWithLastChild();
 }
 
 void TBookMark::WMClose() { CloseWindow(); }

@@ -39,8 +39,6 @@ constexpr int WindowX = 3, WindowY = 3, WindowW = 615, WindowH = 399;
 constexpr int StaticX = 110, StaticY = 110, StaticW = 300, StaticH = 100, StaticTextLen = 100;
 constexpr int FileBoxW = 608, FileBoxH = 373;
 constexpr int ListBoxW = 608, ListBoxH = 381;
-// The remaining control reaches this far below the client area, hiding its bottom border.
-constexpr int ExtraHeight = 6;
 // A menu's entry texts have at most 79 characters.
 constexpr int EntryTextMax = 80;
 
@@ -70,10 +68,8 @@ TLBoxConnect::TLBoxConnect(TWindowsObject* AParent, const std::string& ATitle)
     s.MEMOUT = 0;
     BoxType = '0';
   } else if (kind_ == '1') {
-    ListBox = makeChild<TListBox>(ListBoxId, 0, 0, ListBoxW, ListBoxH);
-    ListBox->Attr.Style |= WS_CHILD;
-    ListBox->Attr.Style &= ~LBS_SORT;
-    ListBox->onNotify = [this](int code) { HandleListBox(code); };
+    ListBox = makeWindowList(*this, ListBoxId, ListBoxW, ListBoxH,
+                             [this](int code) { HandleListBox(code); });
     ServerSites = std::make_unique<WordList>();
     BoxType = '1';
   }
@@ -113,7 +109,7 @@ void TLBoxConnect::SetupWindow() {
   }
   account(k);
   // A notice that took the content's place covers the window at once.
-  CoverWithLastChild(ExtraHeight);
+  CoverWithLastChild();
 }
 
 int TLBoxConnect::receive() {
@@ -214,7 +210,7 @@ void TLBoxConnect::HandleListBox(int notifyCode) {
 
 void TLBoxConnect::WMSize() {
   TWindow::WMSize();
-  CoverWithLastChild(ExtraHeight);
+  CoverWithLastChild();
 }
 
 void TLBoxConnect::WMClose() {

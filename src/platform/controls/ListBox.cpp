@@ -13,6 +13,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "platform/controls/ListBox.h"
 #include "platform/system/TextCut.h"
@@ -380,4 +381,11 @@ void TListBox::ZoomText(int steps) {
 void TListBox::EnableTypeAhead(std::size_t skipped) {
   d_->typeAheadSkip = skipped;
   if (d_->view != nullptr) d_->view->typeAheadSkip = skipped;
+}
+
+TListBox* makeWindowList(TWindowsObject& window, int id, int w, int h,
+                         std::function<void(int notifyCode)> notify) {
+  TListBox* list = window.makeChild<TListBox>(id, 0, 0, w, h);
+  list->onNotify = std::move(notify);
+  return list;
 }

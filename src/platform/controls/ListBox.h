@@ -55,3 +55,9 @@ class TListBox : public TWindowsObject {
   struct Impl;
   std::unique_ptr<Impl> d_;
 };
+
+// The list of a list window: a child of window at its top left, w by h until the window's
+// WMSize stretches it over the client area (TWindow::CoverWithLastChild), handing its
+// notifications to notify.
+TListBox* makeWindowList(TWindowsObject& window, int id, int w, int h,
+                         std::function<void(int notifyCode)> notify);

@@ -89,9 +89,9 @@ void TWindow::Show() {
   if (QWidget* g = geometryWidget()) g->show();
 }
 
-void TWindow::CoverWithLastChild(int extraHeight) {
+void TWindow::CoverWithLastChild() {
   const TRect r = GetClientRect();
   if (TWindowsObject* frame = Parent()) frame->UpdateWindow();
   if (TWindowsObject* last = GetLastChild())
-    last->SetWindowPos(0, 0, r.right - r.left, r.bottom - r.top + extraHeight);
+    last->SetWindowPos(0, 0, r.right - r.left, r.bottom - r.top + CoverExtraHeight);
 }

@@ -28,9 +28,10 @@ class TWindow : public TWindowsObject {
   QMdiSubWindow* subWindow() const;
 
   // The list windows' layout: the last child made (the content control, or the notice once
-  // that is gone) covers the client area and extraHeight pixels more, so its bottom border
-  // stays out of sight.
-  void CoverWithLastChild(int extraHeight);
+  // that is gone) covers the client area and CoverExtraHeight pixels more, so its bottom
+  // border stays out of sight.
+  void CoverWithLastChild();
+  static constexpr int CoverExtraHeight = 6;
 
  protected:
   QWidget* makeWidget(QWidget* parentWidget) override;
