@@ -36,6 +36,7 @@ void resetAppState() {
   keepSockets.connectTimeout = sock::ConnectTimeout;
   keepSockets.receiveTimeout = sock::ReceiveTimeout;
   keepSockets.cancelRequested = false;
+  keepSockets.cancelAll = false;
   instance() = AppState{};
   instance().platform = std::move(keepPlatform);
   instance().sockets = std::move(keepSockets);

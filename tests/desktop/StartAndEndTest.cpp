@@ -273,6 +273,48 @@ TEST(InSession, SignalsRunTheExitCommand) {
   }
 }
 
+// A signal read while a download's connect waits cancels the connect; what the transfer cut
+// short would then stop to say must not keep the exit waiting: the program ends by itself,
+// with nothing left under the chosen name or in a temporary file.
+TEST(InSession, ASignalWhileADownloadConnectsEndsTheProgram) {
+  SKIP_OUTSIDE_SESSION();
+  StalledListener stalled;  // a connect to it waits until given up
+  ASSERT_TRUE(stalled.ok());
+  ScriptedServer home(ScriptedServer::Script("9Big\t/big.bin\t127.0.0.1\t" + stalled.portText() +
+                                             "\r\n.\r\n"));
+  ASSERT_TRUE(home.ok());
+  QTemporaryDir config, work;
+  ASSERT_TRUE(config.isValid() && work.isValid());
+  writeFile(config.path().toStdString() + "/skein.ini", settings(home, "newgopher=1\r\n"));
+  const std::string saved = work.path().toStdString() + "/big.bin";
+  modal::Answers answers({modal::chooseFile(saved)});
+  int stage = 0;
+  const int status = runProgram(config.path().toStdString(), work.path().toStdString(), [&] {
+    TMainWindow* frame = app().CALLWINDOW;
+    if (frame == nullptr) return;
+    switch (stage) {
+      case 0:  // the home menu is shown: its one row is the download
+        if (!idle() || frame->ChildWindows().size() != 1 || home.connections() != 1) return;
+        keys({"Return"});
+        stage = 1;
+        break;
+      case 1:  // the name is chosen and the connect waits
+        if (QApplication::activeModalWidget() != nullptr || !app().sockets.inBlockingCall) return;
+        ::kill(::getpid(), SIGTERM);
+        stage = 2;
+        break;
+      default:
+        break;
+    }
+  }, 10000);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(stage, 2) << "the connect never waited";
+  EXPECT_EQ(answers.unexpected(), 0u);
+  EXPECT_FALSE(fs::exists(saved));
+  for (const auto& entry : fs::directory_iterator(work.path().toStdString()))
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".skein-download-")) << entry.path();
+}
+
 // The real binary as a process of its own, ended by signals in the middle of its work.
 TEST(InSession, SignalsEndStalledTransfersAndASecondOneEndsAtOnce) {
   SKIP_OUTSIDE_SESSION();

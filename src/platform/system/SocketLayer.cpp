@@ -57,6 +57,10 @@ void runHookWhenDue() {
 
 bool takeCancel() {
   SocketLayerState& st = socketLayerState();
+  if (st.cancelAll) {
+    setError(ECANCELED);
+    return true;
+  }
   if (!st.cancelRequested) return false;
   st.cancelRequested = false;
   setError(ECANCELED);

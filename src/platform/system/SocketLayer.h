@@ -65,6 +65,9 @@ struct SocketLayerState {
   std::function<void()> blockingHook;
   // Set by WSACancelBlockingCall; the waiting call fails and clears it.
   bool cancelRequested = false;
+  // While set, every waiting call fails at once as cancelled, however many follow: the
+  // program is on its way out, and a call that starts after the cancel must not wait either.
+  bool cancelAll = false;
   // True while a socket call is waiting (so the hook can tell a close request to wait).
   bool inBlockingCall = false;
   int lastError = 0;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QEventLoop>
 #include <QKeySequence>
@@ -14,6 +15,7 @@
 #include <cerrno>
 #include <csignal>
 #include <iterator>
+#include <memory>
 #include <thread>
 
 #include "platform/dialogs/Dialog.h"
@@ -57,17 +59,54 @@ void onTerminationSignal(int sig) {
   errno = saved;
 }
 
+// From a termination request until Exit runs, what starts meanwhile ends as what ran at the
+// request did: every socket call fails as cancelled at once, and a modal dialog that opens is
+// dismissed as Cancel dismisses it. The request may come while a dialog closes, before a
+// transfer's first wait or between two of its waits, when there is nothing yet to cancel; a
+// transfer cut short may also stop to say so. Without this the exit would wait behind them.
+class EndWhatStarts : public QObject {
+ public:
+  EndWhatStarts() {
+    QCoreApplication::instance()->installEventFilter(this);
+    socketLayerState().cancelAll = true;
+  }
+  ~EndWhatStarts() override { stop(); }
+  EndWhatStarts(const EndWhatStarts&) = delete;
+  EndWhatStarts& operator=(const EndWhatStarts&) = delete;
+
+  // Exit itself waits for the user as it always does.
+  void stop() {
+    if (stopped_) return;
+    stopped_ = true;
+    socketLayerState().cancelAll = false;
+    if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(this);
+  }
+
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() != QEvent::Show) return false;
+    auto* dialog = qobject_cast<QDialog*>(o);
+    // Queued: a dialog dismissed while it is being shown would leave its loop waiting.
+    if (dialog != nullptr && dialog->isModal())
+      QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
+    return false;
+  }
+
+ private:
+  bool stopped_ = false;
+};
+
 // Ends what is running the way the user would and then runs Exit: a waiting socket call is
 // cancelled as Escape cancels it, an open context menu closed as Escape closes it, an open
 // dialog dismissed as Cancel dismisses it.
-void exitOnRequest(TApplication* application) {
+void exitOnRequest(TApplication* application, std::shared_ptr<EndWhatStarts> ending) {
   if (socketLayerState().inBlockingCall) WSACancelBlockingCall();
   if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
   for (QWidget* w : QApplication::topLevelWidgets()) {
     auto* dialog = qobject_cast<QDialog*>(w);
     if (dialog != nullptr && dialog->isVisible() && dialog->isModal()) dialog->reject();
   }
-  runWhenUnwound([application] {
+  runWhenUnwound([application, ending = std::move(ending)] {
+    ending->stop();
     if (platformState().application != application) return;
     if (application->MainWindow == nullptr) {
       PostQuitMessage(0);
@@ -94,7 +133,8 @@ struct TApplication::TerminationWatch {
       }
       if (!handled) {
         handled = true;
-        exitOnRequest(application);
+        ending = std::make_shared<EndWhatStarts>();
+        exitOnRequest(application, ending);
       }
     });
     terminationAsked = 0;
@@ -116,6 +156,7 @@ struct TApplication::TerminationWatch {
     for (std::size_t i = 0; i < std::size(TerminationSignals); ++i)
       ::sigaction(TerminationSignals[i], &previous[i], nullptr);
     terminationPipe = -1;
+    if (ending) ending->stop();
     notifier.reset();
     ::close(readFd);
     ::close(writeFd);
@@ -128,6 +169,7 @@ struct TApplication::TerminationWatch {
   bool handled = false;
   struct sigaction previous[std::size(TerminationSignals)] {};
   std::unique_ptr<QSocketNotifier> notifier;
+  std::shared_ptr<EndWhatStarts> ending;
 };
 
 struct TApplication::Impl {

@@ -127,6 +127,31 @@ TEST_F(SocketLayer, CancelOutsideAWaitingCallIsHarmless) {
   sock::closeSocket(s);
 }
 
+// Once the program is on its way out, no call waits: not the one that was waiting, not the
+// next receive of the same transfer, not a connect that starts after it.
+TEST_F(SocketLayer, CancelAllFailsEveryWaitUntilCleared) {
+  ScriptedServer srv(Script().hold().withoutWaitingForRequest());
+  ASSERT_TRUE(srv.ok());
+  const sock::Socket s = sock::connectTo("127.0.0.1", srv.port());
+  ASSERT_NE(s, sock::INVALID_SOCKET);
+  app().sockets.cancelAll = true;
+  char buf[16];
+  for (int call = 1; call <= 2; ++call) {
+    SCOPED_TRACE("receive " + std::to_string(call));
+    EXPECT_EQ(sock::recvSome(s, buf, sizeof buf), sock::SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), ECANCELED);
+  }
+  StalledListener stalled;
+  ASSERT_TRUE(stalled.ok());
+  EXPECT_EQ(sock::connectTo("127.0.0.1", stalled.port()), sock::INVALID_SOCKET);
+  EXPECT_EQ(WSAGetLastError(), ECANCELED);
+  app().sockets.cancelAll = false;
+  app().sockets.receiveTimeout = std::chrono::milliseconds{50};
+  EXPECT_EQ(sock::recvSome(s, buf, sizeof buf), sock::SOCKET_ERROR);
+  EXPECT_EQ(WSAGetLastError(), ETIMEDOUT) << "the cancel outlived its clearing";
+  sock::closeSocket(s);
+}
+
 TEST_F(SocketLayer, SendAllDeliversEveryByteOfALargeBuffer) {
   // Far more than a socket buffer holds, so the kernel takes it in many partial sends.
   std::string data(16 * 1024 * 1024, '\0');
