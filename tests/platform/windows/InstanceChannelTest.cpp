@@ -256,9 +256,13 @@ TEST(InstanceChannel, WithoutARuntimeDirectoryAPrivateOneInTheTemporaryFolderSer
     std::filesystem::remove_all(fallback);
     QTemporaryDir target;
     const std::string made = c.symlink ? target.path().toStdString() : fallback;
-    if (!c.symlink) ASSERT_EQ(::mkdir(made.c_str(), 0700), 0);
+    if (!c.symlink) {
+      ASSERT_EQ(::mkdir(made.c_str(), 0700), 0);
+    }
     ASSERT_EQ(::chmod(made.c_str(), c.mode), 0);
-    if (c.symlink) ASSERT_EQ(::symlink(made.c_str(), fallback.c_str()), 0);
+    if (c.symlink) {
+      ASSERT_EQ(::symlink(made.c_str(), fallback.c_str()), 0);
+    }
     EXPECT_EQ(instance::socketPath(), "");
     EXPECT_EQ(modeOf(made), c.mode) << "a folder we did not make is left as it is";
   }
