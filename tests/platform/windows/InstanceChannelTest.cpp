@@ -595,7 +595,9 @@ TEST(InstanceChannel, AConnectionThatEndsInTheMiddleOfABatchIsClosed) {
   Session session("xcb", ":7");
   const std::string path = instance::socketPath();
   ASSERT_FALSE(path.empty());
-  instance::Server server;
+  // A wait for the rest of a batch far longer than the test's own, so that only the end of
+  // the connection can close it.
+  instance::Server server(std::chrono::minutes(10));
   std::vector<std::vector<std::string>> received;
   ASSERT_TRUE(server.listen(path, [&](std::vector<std::string> batch) { received.push_back(std::move(batch)); }));
   const int fd = connectedTo(path);
