@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "platform/dialogs/PrintModuleLoader.h"
 #include "support/Modal.h"
 
 namespace {
@@ -42,6 +43,8 @@ int main(int argc, char** argv) {
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(sandbox.path() + "/runtime"));
   }
   QApplication qapp(argc, argv);
+  // The tests print through the module the program loads, from where the build puts it.
+  usePrintModuleFile(SKEIN_PRINT_MODULE);
   ::testing::InitGoogleTest(&argc, argv);
   // A message box no test answers would wait for the time-out: it fails the test at once.
   modal::failUnexpectedDialogs();

@@ -3,6 +3,11 @@
 // record, a printer device that takes text at device-unit positions, and the escapes that
 // start a document, end a page and end the document.
 //
+// Qt's print support is a library few runs need, so the program does not link it: the print
+// module (PrintModule.h) does, and the first call here that prints loads it. Where it cannot
+// be loaded (a broken installation) nothing prints: the print dialog returns 0 as for Cancel,
+// the columns are 0, every escape and TextOut fails; printSupportProblem says why.
+//
 // Device units: the printer is set to PrinterDpi dots per inch, so positions given to TextOut
 // land on the sheet where a 300-dpi page printer put them; a TextOut's y is the top of the
 // text, as on such printers. The font is the printer's plain fixed-pitch font at 10 points.
@@ -12,6 +17,9 @@
 
 class QPrinter;
 class TWindowsObject;
+struct SkeinPrintDevice;
+struct SkeinPrintTable;
+struct PRINTDLG;
 
 inline constexpr int PrinterDpi = 300;
 
@@ -34,21 +42,26 @@ inline constexpr int ENDDOC = 11;
 // otherwise replace the first.
 class TPrinterDC {
  public:
+  // Takes the printer over. Without the print module it is left to the caller, and the
+  // device context has no printer and refuses all work.
   explicit TPrinterDC(std::unique_ptr<QPrinter> printer);
   ~TPrinterDC();  // ends a job still running
   TPrinterDC(const TPrinterDC&) = delete;
   TPrinterDC& operator=(const TPrinterDC&) = delete;
 
-  QPrinter& printer() const;
+  // The printer; null for a device context that has none.
+  QPrinter* printer() const;
   // Sheets begun so far, over every job (a job that draws nothing still begins one).
   int sheets() const;
 
  private:
+  TPrinterDC(const SkeinPrintTable* module, SkeinPrintDevice* device);
+  friend int PrintDlg(PRINTDLG& pd);
   friend int Escape(TPrinterDC* dc, int escape);
   friend int TextOut(TPrinterDC* dc, int x, int y, const std::string& text, int count);
   friend int PrintableColumns(const TPrinterDC* dc);
-  struct Impl;
-  std::unique_ptr<Impl> d_;
+  const SkeinPrintTable* module_ = nullptr;
+  SkeinPrintDevice* device_ = nullptr;  // owned: released through the module
 };
 
 // The print dialog's record. On entry lStructSize, hwndOwner, Flags and the page limits; on
@@ -88,3 +101,7 @@ void DeleteDC(std::unique_ptr<TPrinterDC>& dc);
 int PrintableColumns(const TPrinterDC* dc);
 // The same for the default printer and paper, before the print dialog has chosen any.
 int DefaultPrintableColumns();
+
+// Empty when printing can go ahead (the print module is loaded, on the first call if need
+// be); otherwise why it cannot, naming the module's file, for the message that tells the user.
+std::string printSupportProblem();

@@ -48,7 +48,7 @@ class PrinterDevice : public ::testing::Test {
 TEST_F(PrinterDevice, EjectedPagesBecomeSheetsAtThePrintersResolution) {
   auto dc = pdfDevice();
   EXPECT_GT(Escape(dc.get(), STARTDOC), 0);
-  EXPECT_EQ(dc->printer().resolution(), PrinterDpi);
+  EXPECT_EQ(dc->printer()->resolution(), PrinterDpi);
   EXPECT_GT(TextOut(dc.get(), 0, 50, "first page", 10), 0);
   EXPECT_GT(Escape(dc.get(), NEWFRAME), 0);
   EXPECT_GT(Escape(dc.get(), NEWFRAME), 0) << "a page with nothing on it";
@@ -138,7 +138,7 @@ TEST_F(PrinterDevice, PrintDialogReturnsTheChoiceAndADeviceContext) {
     }
     // A PDF file makes no copies by itself: they are the program's to print.
     EXPECT_EQ(pd.nCopies, 2);
-    EXPECT_EQ(pd.hDC->printer().copyCount(), 1);
+    EXPECT_EQ(pd.hDC->printer()->copyCount(), 1);
     DeleteDC(pd.hDC);
   }
 }
