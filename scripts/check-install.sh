@@ -42,6 +42,7 @@ trap 'rm -rf "$root"' EXIT
 expected=$(printf '%s\n' \
   usr/bin/skein \
   usr/libexec/skein/skein \
+  usr/libexec/skein/skein-print.so \
   "usr/share/applications/$id.desktop" \
   "usr/share/icons/hicolor/scalable/apps/$id.svg" \
   "usr/share/metainfo/$id.metainfo.xml" \
@@ -65,6 +66,17 @@ check_tree() {
   # What usr/bin/skein runs unless a running program takes its addresses; the answers below
   # come from it.
   [ -x "$tree/usr/libexec/skein/skein" ] || fail "$what: usr/libexec/skein/skein is not executable"
+  # Printing is the module beside it, the one file that links Qt's print support: the program
+  # loads it when the user prints, not at every start.
+  local needed
+  needed=$(readelf -d "$tree/usr/libexec/skein/skein")
+  ! grep -q 'NEEDED.*libQt6PrintSupport' <<<"$needed" ||
+    fail "$what: usr/libexec/skein/skein links Qt's print support itself"
+  needed=$(readelf -d "$tree/usr/libexec/skein/skein-print.so")
+  grep -q 'NEEDED.*libQt6PrintSupport' <<<"$needed" ||
+    fail "$what: usr/libexec/skein/skein-print.so does not link Qt's print support"
+  grep -qw skein_print_table <<<"$(nm -D --defined-only "$tree/usr/libexec/skein/skein-print.so")" ||
+    fail "$what: usr/libexec/skein/skein-print.so does not export its table"
   # The page man shows for `man skein`, with every option of --help, and the changelog as
   # dpkg reads it.
   bash scripts/check-manual.sh "$tree/usr/bin/skein" "$tree/usr/share/man/man1/skein.1.gz" >/dev/null

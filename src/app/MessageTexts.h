@@ -6,4 +6,6 @@ namespace msgtext {
 inline constexpr const char* Sorry = "Sorry!";
 // A file the user asked for, or the overflow of a document, could not be written.
 inline constexpr const char* CouldNotSave = "Couldn't save file";
+// Printing cannot start: the print module is missing or broken (why follows on a line of its own).
+inline constexpr const char* CouldNotPrint = "Couldn't print";
 }  // namespace msgtext

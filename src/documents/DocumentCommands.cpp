@@ -76,6 +76,12 @@ void TMainWindow::SaveAsFile() {
 void TMainWindow::QBPrintFile() {
   TFileEd* view = targetView(*this);
   if (view == nullptr) return;
+  // Printing comes in a module of its own, loaded here the first time: an installation
+  // without it prints nothing and says why.
+  if (const std::string problem = printSupportProblem(); !problem.empty()) {
+    MessageBox(this, std::string(msgtext::CouldNotPrint) + "\n" + problem, msgtext::Sorry, MB_OK);
+    return;
+  }
   // Pages are counted in printed lines: a line wider than the paper takes several. The
   // printer is not chosen yet; its default paper stands in for it.
   const PrintPageRange range =

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "browser/BrowserFixture.h"
+#include "platform/dialogs/PrintModuleLoader.h"
 #include "platform/windows/WindowsObject.h"
 #include "support/Files.h"
 #include "support/Modal.h"
@@ -449,6 +450,25 @@ TEST_F(DocumentCommands, PrintsASelectionAndCancelPrintsNothing) {
   // The selection of two lines fits one page whatever the document's length.
   w->documentView()->SetSelection(2, 14);
   modal::Answers answers({printToPdf({1, QPrinter::Selection})});
+  frame->Command(cmd::Print);
+  EXPECT_EQ(pdfPages(pdf()), 1);
+}
+
+TEST_F(DocumentCommands, PrintWithoutThePrintModuleSaysSorryAndPrintsNothing) {
+  TLBoxConnect* w = textWindow(numberedText(3));
+  ASSERT_NE(w, nullptr);
+  const std::string missing = file("skein-print.so");
+  usePrintModuleFile(missing);
+  modal::Answers answers({modal::press("OK")});
+  frame->Command(cmd::Print);
+  usePrintModuleFile(SKEIN_PRINT_MODULE);
+  ASSERT_EQ(answers.seen().size(), 1u) << "a message and no print dialog";
+  EXPECT_EQ(answers.seen()[0].caption, "Sorry!");
+  EXPECT_EQ(answers.seen()[0].text.rfind("Couldn't print\n" + missing + ": ", 0), 0u)
+      << answers.seen()[0].text;
+  EXPECT_FALSE(std::filesystem::exists(pdf()));
+  // The module in its place again, the same window prints.
+  modal::Answers again({printToPdf({})});
   frame->Command(cmd::Print);
   EXPECT_EQ(pdfPages(pdf()), 1);
 }

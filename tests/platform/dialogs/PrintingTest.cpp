@@ -1,22 +1,31 @@
-// The printer device on a real QPrinter writing PDF files, and the real print dialog.
+// The printer device on a real QPrinter writing PDF files, and the real print dialog, all
+// through the print module as the program loads it; and what is left when it cannot.
 
 #include <gtest/gtest.h>
+#include <dlfcn.h>
+#include <link.h>
 
+#include <QCoreApplication>
 #include <QDialog>
+#include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <fstream>
 #include <memory>
 #include <vector>
 #include <string>
 
 #include "app/AppState.h"
+#include "platform/dialogs/PrintModuleLoader.h"
 #include "platform/dialogs/Printing.h"
 #include "support/Files.h"
 #include "support/Modal.h"
+#include "support/RunToEnd.h"
 
 namespace {
 
@@ -172,6 +181,137 @@ TEST_F(PrinterDevice, CancelInThePrintDialogGivesNothing) {
   EXPECT_EQ(PrintDlg(pd), 0);
   EXPECT_EQ(pd.hDC, nullptr);
   EXPECT_EQ(answers.seen().size(), 1u);
+}
+
+// ---------------------------------------------------------------------------------------
+// The module and its loader.
+
+// Whether a file of this name is mapped into the process (the dynamic loader's own list).
+bool loaded(const std::string& fileName) {
+  struct Search {
+    std::string name;
+    bool found = false;
+  } search{"/" + fileName};
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* data) {
+        auto* s = static_cast<Search*>(data);
+        const std::string_view path = info->dlpi_name != nullptr ? info->dlpi_name : "";
+        if (path.size() >= s->name.size() && path.substr(path.size() - s->name.size()) == s->name)
+          s->found = true;
+        return 0;
+      },
+      &search);
+  return search.found;
+}
+
+// Points the loader at another file for a test's lifetime, then back at the build's module.
+class ModuleFile {
+ public:
+  explicit ModuleFile(const std::string& path) { usePrintModuleFile(path); }
+  ~ModuleFile() { usePrintModuleFile(SKEIN_PRINT_MODULE); }
+  ModuleFile(const ModuleFile&) = delete;
+  ModuleFile& operator=(const ModuleFile&) = delete;
+};
+
+// The library list ldd shows for a file, one a line.
+std::string libraries(const std::string& file) {
+  QProcess ldd;
+  ldd.start(QStringLiteral("ldd"), {QString::fromStdString(file)});
+  if (!ldd.waitForFinished(60'000) || ldd.exitCode() != 0) return "(ldd failed)";
+  return ldd.readAllStandardOutput().toStdString();
+}
+
+TEST(PrintModule, LiesBesideTheProgramFile) {
+  struct Case {
+    const char* program;
+    const char* module;
+  };
+  const Case cases[] = {
+      {"/usr/libexec/skein/skein", "/usr/libexec/skein/skein-print.so"},
+      {"/opt/a b/skein", "/opt/a b/skein-print.so"},
+      {"/skein", "/skein-print.so"},
+      // A program without a folder looks nowhere, and never in the current directory.
+      {"skein", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(printModuleBeside(c.program), c.module) << c.program;
+}
+
+TEST(PrintModule, OnlyTheModuleLinksQtsPrintSupport) {
+  EXPECT_EQ(libraries(SKEIN_PROGRAM).find("PrintSupport"), std::string::npos)
+      << libraries(SKEIN_PROGRAM);
+  EXPECT_NE(libraries(SKEIN_PRINT_MODULE).find("libQt6PrintSupport"), std::string::npos);
+  // The module the program finds is the one the build made beside it.
+  EXPECT_EQ(QFileInfo(QString::fromStdString(printModuleBeside(SKEIN_PROGRAM))).canonicalFilePath(),
+            QFileInfo(QStringLiteral(SKEIN_PRINT_MODULE)).canonicalFilePath());
+}
+
+TEST(PrintModule, WithoutItNothingPrintsAndTheProblemIsTold) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::string text = dir.filePath("text.so").toStdString();
+  // A library that is not the module: Qt's own, which the tests have loaded anyway.
+  Dl_info qtCore{};
+  ASSERT_NE(dladdr(reinterpret_cast<void*>(&qVersion), &qtCore), 0);
+  std::ofstream(text) << "not a library\n";
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string told;  // a part of the problem told
+  };
+  const Case cases[] = {
+      {"no file", dir.filePath("skein-print.so").toStdString(), "skein-print.so"},
+      {"not a library", text, "text.so"},
+      // A bare name would have the loader search its library path.
+      {"a name without a folder", "skein-print.so", "cannot be found"},
+      {"a library without the table", qtCore.dli_fname, "skein_print_table"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ModuleFile missing(c.file);
+    const std::string problem = printSupportProblem();
+    EXPECT_NE(problem.find(c.told), std::string::npos) << problem;
+    // No dialog comes up (an unexpected one fails the test), and nothing is chosen.
+    PRINTDLG pd;
+    pd.nMinPage = 1;
+    pd.nMaxPage = 1;
+    EXPECT_EQ(PrintDlg(pd), 0);
+    EXPECT_EQ(pd.hDC, nullptr);
+    EXPECT_EQ(DefaultPrintableColumns(), 0);
+    // The device context takes no printer: the caller's pointer frees it (a leak or a
+    // second free shows under the sanitizers).
+    TPrinterDC dc(std::make_unique<QPrinter>());
+    EXPECT_EQ(dc.printer(), nullptr);
+    EXPECT_EQ(Escape(&dc, STARTDOC), 0);
+    EXPECT_EQ(TextOut(&dc, 0, 50, "x", 1), 0);
+    EXPECT_EQ(PrintableColumns(&dc), 0);
+    EXPECT_EQ(dc.sheets(), 0);
+  }
+  EXPECT_EQ(printSupportProblem(), "") << "the build's module loads again";
+}
+
+// In a process of its own (PrintModule.LoadsOnlyOnceAskedFor starts it): nothing has printed.
+TEST(PrintModuleInFreshProcess, IsLoadedByTheFirstPrint) {
+  if (qEnvironmentVariableIsEmpty("SKEIN_PRINT_FRESH")) GTEST_SKIP() << "runs in a process of its own";
+  EXPECT_FALSE(loaded(PrintModuleFileName));
+  modal::Answers answers({modal::press("Cancel")});
+  PRINTDLG pd;
+  EXPECT_EQ(PrintDlg(pd), 0);
+  EXPECT_EQ(answers.used(), 1u);
+  EXPECT_TRUE(loaded(PrintModuleFileName));
+}
+
+TEST(PrintModule, LoadsOnlyOnceAskedFor) {
+  if (!qEnvironmentVariableIsEmpty("SKEIN_PRINT_FRESH")) GTEST_SKIP() << "already in its own process";
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("SKEIN_PRINT_FRESH", "1");
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  const RunResult run = runToEnd(QCoreApplication::applicationFilePath(),
+                                 {"--gtest_filter=PrintModuleInFreshProcess.*"}, env,
+                                 QProcess::MergedChannels);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+  EXPECT_TRUE(run.output.contains("[  PASSED  ] 1 test")) << run.output.toStdString();
 }
 
 }  // namespace
