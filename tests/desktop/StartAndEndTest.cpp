@@ -25,7 +25,6 @@
 #include <QWindow>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -50,11 +49,6 @@ using namespace inprogram;
 namespace {
 
 constexpr int CascadeId = 24337;  // Window > Cascade
-
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 }  // namespace
 
@@ -92,9 +86,8 @@ TEST(InSession, FrameIsOnScreenWhileTheHomeServerIsSilent) {
   SKIP_OUTSIDE_SESSION();
   ScriptedServer silent(ScriptedServer::Script("").hold());
   ASSERT_TRUE(silent.ok());
-  QTemporaryDir config, work;
-  ASSERT_TRUE(config.isValid() && work.isValid());
-  writeFile(config.path().toStdString() + "/skein.ini", settings(silent, "newgopher=1\r\nopenbookmark=1\r\n"));
+  const RunFolders folders(settings(silent, "newgopher=1\r\nopenbookmark=1\r\n"));
+  ASSERT_TRUE(folders.ok());
 
   QElapsedTimer clock;
   clock.start();
@@ -103,7 +96,7 @@ TEST(InSession, FrameIsOnScreenWhileTheHomeServerIsSilent) {
   QRect outer;
   std::string notice;
   std::vector<QRect> cascaded, byHand;
-  const int status = runProgram(config.path().toStdString(), work.path().toStdString(), [&] {
+  const int status = runProgram(folders, [&] {
     TMainWindow* frame = app().CALLWINDOW;
     if (frame == nullptr || frame->HWindow() == nullptr) return;
     QWidget* window = frame->HWindow();
@@ -159,12 +152,11 @@ TEST(InSession, FirstKeysReachTheActiveWindowAndTheKeyboardDoesEverything) {
     ScriptedServer home(ScriptedServer::Script("0Read me\t/readme\t127.0.0.1\t" + text.portText() +
                                                "\r\n1Elsewhere\t/x\t127.0.0.1\t70\r\n.\r\n"));
     ASSERT_TRUE(text.ok() && home.ok());
-    QTemporaryDir config, work;
-    ASSERT_TRUE(config.isValid() && work.isValid());
-    writeFile(config.path().toStdString() + "/skein.ini", settings(home, "newgopher=1\r\n"));
+    const RunFolders folders(settings(home, "newgopher=1\r\n"));
+    ASSERT_TRUE(folders.ok());
     int stage = 0;
     std::vector<std::string> seen;
-    const int status = runProgram(config.path().toStdString(), work.path().toStdString(), [&] {
+    const int status = runProgram(folders, [&] {
       TMainWindow* frame = app().CALLWINDOW;
       if (frame == nullptr || !idle()) return;
       const std::size_t open = frame->ChildWindows().size();
@@ -220,16 +212,15 @@ TEST(InSession, SignalsRunTheExitCommand) {
   ASSERT_TRUE(home.ok());
   for (const int sig : {SIGTERM, SIGHUP, SIGINT}) {
     SCOPED_TRACE("signal " + std::to_string(sig));
-    QTemporaryDir config, work;
-    ASSERT_TRUE(config.isValid() && work.isValid());
-    const std::string ini = config.path().toStdString() + "/skein.ini";
-    writeFile(ini, settings(home, "newgopher=1\r\nopenbookmark=1\r\n") +
-                       "[Image Viewer]\r\ndelimage=1\r\n");
+    const RunFolders folders(settings(home, "newgopher=1\r\nopenbookmark=1\r\n") +
+                             "[Image Viewer]\r\ndelimage=1\r\n");
+    ASSERT_TRUE(folders.ok());
+    const std::string ini = folders.settingsFile();
     std::string image;
     int stage = 0;
     bool sent = false;
     const modal::AnsweredByTheTest keysAnswer;  // the name dialog gets a real Return
-    const int status = runProgram(config.path().toStdString(), work.path().toStdString(), [&] {
+    const int status = runProgram(folders, [&] {
       TMainWindow* frame = app().CALLWINDOW;
       if (sent || frame == nullptr || !idle() || frame->bookmarkWindow() == nullptr ||
           browserWindows(frame).size() != 1)
@@ -283,13 +274,12 @@ TEST(InSession, ASignalWhileADownloadConnectsEndsTheProgram) {
   ScriptedServer home(ScriptedServer::Script("9Big\t/big.bin\t127.0.0.1\t" + stalled.portText() +
                                              "\r\n.\r\n"));
   ASSERT_TRUE(home.ok());
-  QTemporaryDir config, work;
-  ASSERT_TRUE(config.isValid() && work.isValid());
-  writeFile(config.path().toStdString() + "/skein.ini", settings(home, "newgopher=1\r\n"));
-  const std::string saved = work.path().toStdString() + "/big.bin";
+  const RunFolders folders(settings(home, "newgopher=1\r\n"));
+  ASSERT_TRUE(folders.ok());
+  const std::string saved = folders.workPath() + "/big.bin";
   modal::Answers answers({modal::chooseFile(saved)});
   int stage = 0;
-  const int status = runProgram(config.path().toStdString(), work.path().toStdString(), [&] {
+  const int status = runProgram(folders, [&] {
     TMainWindow* frame = app().CALLWINDOW;
     if (frame == nullptr) return;
     switch (stage) {
@@ -311,23 +301,24 @@ TEST(InSession, ASignalWhileADownloadConnectsEndsTheProgram) {
   EXPECT_EQ(stage, 2) << "the connect never waited";
   EXPECT_EQ(answers.unexpected(), 0u);
   EXPECT_FALSE(fs::exists(saved));
-  for (const auto& entry : fs::directory_iterator(work.path().toStdString()))
+  for (const auto& entry : fs::directory_iterator(folders.workPath()))
     EXPECT_FALSE(entry.path().filename().string().starts_with(".skein-download-")) << entry.path();
 }
 
 // The real binary as a process of its own, ended by signals in the middle of its work.
 TEST(InSession, SignalsEndStalledTransfersAndASecondOneEndsAtOnce) {
   SKIP_OUTSIDE_SESSION();
-  const std::string binary = SKEIN_BINARY;
   struct Run {
-    QTemporaryDir config, work, runtime;
+    RunFolders folders;
+    QTemporaryDir runtime;
     QProcess process;
-    explicit Run(const std::string& ini, const QStringList& args = {}, bool hangUpIgnored = false) {
+    explicit Run(const std::string& ini, const QStringList& args = {}, bool hangUpIgnored = false)
+        : folders(ini) {
+      EXPECT_TRUE(folders.ok());
       ::chmod(runtime.path().toLocal8Bit().constData(), 0700);
-      writeFile(config.path().toStdString() + "/skein.ini", ini);
       QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-      env.insert("XDG_CONFIG_HOME", config.path());
-      env.insert("TEMP", work.path());
+      env.insert("XDG_CONFIG_HOME", folders.config.path());
+      env.insert("TEMP", folders.work.path());
       env.insert("XDG_RUNTIME_DIR", runtime.path());  // a program of its own, handed nothing
       process.setProcessEnvironment(env);
       process.setProcessChannelMode(QProcess::MergedChannels);
@@ -366,7 +357,7 @@ TEST(InSession, SignalsEndStalledTransfersAndASecondOneEndsAtOnce) {
     void signal(int sig) const { ::kill(static_cast<pid_t>(process.processId()), sig); }
     std::vector<std::string> workFiles() const {
       std::vector<std::string> names;
-      for (const auto& e : fs::directory_iterator(work.path().toStdString()))
+      for (const auto& e : fs::directory_iterator(folders.workPath()))
         names.push_back(e.path().filename().string());
       return names;
     }
@@ -436,7 +427,7 @@ TEST(InSession, SignalsEndStalledTransfersAndASecondOneEndsAtOnce) {
     ASSERT_TRUE(run.press("Skein for Windows", {"alt+b", "s"}));
     ASSERT_TRUE(run.press("Set Bookmark", {"Return"}));
     // The bookmark save at Exit cannot be written: the exit stops to say so.
-    fs::remove_all(run.config.path().toStdString());
+    fs::remove_all(run.folders.configPath());
     run.signal(SIGINT);
     ASSERT_FALSE(run.window("Sorry!").empty()) << "the failed save was not told";
     QElapsedTimer clock;
