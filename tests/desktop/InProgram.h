@@ -74,8 +74,8 @@ inline std::vector<TLBoxConnect*> browserWindows(TMainWindow* frame) {
 // The whole program in this process, driven by `step` every 20 ms from inside its message
 // loop and inside every loop nested in it (a fetch, a dialog, a menu) alike: a step never waits
 // itself. Returns WinMain's status. A run that takes longer than limitMs fails the test and is
-// ended: a menu or dialog still open is closed first, since Exit waits until its loop has
-// ended, and so is any that Exit itself opens.
+// ended with Exit: a menu or dialog still open is closed first, since Exit waits until its loop
+// has ended, and so is any that Exit itself shows.
 inline int runProgram(const RunFolders& folders, const std::function<void()>& step, int limitMs = 30000) {
   resetAppState();
   ScopedEnv config("XDG_CONFIG_HOME", folders.configPath());
@@ -103,7 +103,12 @@ inline int runProgram(const RunFolders& folders, const std::function<void()>& st
     }
     if (exitSent) return;
     exitSent = true;
-    if (TMainWindow* frame = app().CALLWINDOW) frame->Command(cmd::Exit);
+    // Run from the message loop, as the menu runs it: a box that Exit shows then waits in a loop
+    // of its own, where this timer still ticks to close it. Tied to the timer, so that a run
+    // that ends first leaves nothing behind for the next one.
+    QTimer::singleShot(0, &tick, [] {
+      if (TMainWindow* frame = app().CALLWINDOW) frame->Command(cmd::Exit);
+    });
   });
   tick.start();
   char name[] = "skein";
