@@ -137,9 +137,7 @@ TEST(InSession, BrowsingKeysAndTheEntryMenuDoWhatTheySay) {
   const modal::AnsweredByTheTest keysAnswer;  // the address dialog gets real keys
   const RunFolders folders(settings(home, "newgopher=1\r\n"));
   ASSERT_TRUE(folders.ok());
-  const int exit = runProgram(folders, [&] {
-    TMainWindow* frame = app().CALLWINDOW;
-    if (frame == nullptr) return;
+  const int exit = runProgram(folders, [&](TMainWindow* frame) {
     const auto windows = browserWindows(frame);
     auto* active = dynamic_cast<TLBoxConnect*>(frame->ActiveChild());
     switch (stage) {
@@ -385,9 +383,7 @@ TEST(InSession, ALinkDroppedOntoTheFrameOpens) {
   bool dragEnded = false;
   const RunFolders folders(settings(hole.portText(), "newgopher=1\r\n"));
   ASSERT_TRUE(folders.ok());
-  const int exit = runProgram(folders, [&] {
-    TMainWindow* frame = app().CALLWINDOW;
-    if (frame == nullptr) return;
+  const int exit = runProgram(folders, [&](TMainWindow* frame) {
     const auto windows = browserWindows(frame);
     switch (stage) {
       case 0:
@@ -444,9 +440,7 @@ TEST(InSession, ASignalWhileAContextMenuIsOpenEndsTheProgramCleanly) {
     bool signalled = false;
     const RunFolders folders(settings(hole.portText(), "newgopher=1\r\n"));
     ASSERT_TRUE(folders.ok());
-    const int exit = runProgram(folders, [&] {
-      TMainWindow* frame = app().CALLWINDOW;
-      if (frame == nullptr) return;
+    const int exit = runProgram(folders, [&](TMainWindow* frame) {
       const auto windows = browserWindows(frame);
       switch (stage) {
         case 0:

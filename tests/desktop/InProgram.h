@@ -9,7 +9,6 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -21,7 +20,7 @@
 #include "app/TMainWindow.h"
 #include "app/WinMain.h"
 #include "browser/TLBoxConnect.h"
-#include "support/Files.h"
+#include "desktop/RunFolders.h"
 #include "support/ScopedEnv.h"
 #include "support/ScriptedServer.h"
 
@@ -40,23 +39,6 @@ inline std::string settings(const ScriptedServer& home, const std::string& start
   return settings(home.portText(), startup);
 }
 
-// The folders of one run, new and empty and removed with it: the settings folder
-// (XDG_CONFIG_HOME) holding skein.ini with the content given, and the working folder (TEMP).
-class RunFolders {
- public:
-  explicit RunFolders(const std::string& ini)
-      : written_(config.isValid() && work.isValid() && writeFile(settingsFile(), ini)) {}
-  bool ok() const { return written_; }
-  std::string configPath() const { return config.path().toStdString(); }
-  std::string workPath() const { return work.path().toStdString(); }
-  std::string settingsFile() const { return configPath() + "/skein.ini"; }
-
-  const QTemporaryDir config, work;
-
- private:
-  const bool written_;
-};
-
 // Real key presses through the X server: they reach whatever window has the X focus.
 inline void keys(const QStringList& names) {
   QStringList args{"key", "--clearmodifiers"};
@@ -72,11 +54,12 @@ inline std::vector<TLBoxConnect*> browserWindows(TMainWindow* frame) {
 }
 
 // The whole program in this process, driven by `step` every 20 ms from inside its message
-// loop and inside every loop nested in it (a fetch, a dialog, a menu) alike: a step never waits
-// itself. Returns WinMain's status. A run that takes longer than limitMs fails the test and is
+// loop and inside every loop nested in it (a fetch, a dialog, a menu) alike, once the frame
+// exists and given it: a step never waits itself. Returns WinMain's status. A run that takes longer than limitMs fails the test and is
 // ended with Exit: a menu or dialog still open is closed first, since Exit waits until its loop
 // has ended, and so is any that Exit itself shows.
-inline int runProgram(const RunFolders& folders, const std::function<void()>& step, int limitMs = 30000) {
+inline int runProgram(const RunFolders& folders, const std::function<void(TMainWindow* frame)>& step,
+                      int limitMs = 30000) {
   resetAppState();
   ScopedEnv config("XDG_CONFIG_HOME", folders.configPath());
   ScopedEnv temp("TEMP", folders.workPath());
@@ -88,7 +71,7 @@ inline int runProgram(const RunFolders& folders, const std::function<void()>& st
   tick.setInterval(20);
   QObject::connect(&tick, &QTimer::timeout, [&] {
     if (!timedOut && clock.elapsed() <= limitMs) {
-      step();
+      if (TMainWindow* frame = app().CALLWINDOW) step(frame);
       return;
     }
     if (!timedOut) ADD_FAILURE() << "the run took too long";

@@ -52,9 +52,7 @@ TEST(InSession, ADocumentShowsWhileItArrivesAndTheKeysWorkMeanwhile) {
   int stage = 0;
   std::vector<std::string> seen;
   int finalLines = -1;
-  const int status = runProgram(folders, [&] {
-    TMainWindow* frame = app().CALLWINDOW;
-    if (frame == nullptr) return;
+  const int status = runProgram(folders, [&](TMainWindow* frame) {
     const auto windows = browserWindows(frame);
     TLBoxConnect* text = nullptr;
     for (TLBoxConnect* w : windows)
@@ -141,9 +139,7 @@ TEST(InSession, AMenuFillsOnTheScreenAndExitDuringItEndsTheProgram) {
 
   int stage = 0;
   std::vector<std::string> seen;
-  const int status = runProgram(folders, [&] {
-    TMainWindow* frame = app().CALLWINDOW;
-    if (frame == nullptr) return;
+  const int status = runProgram(folders, [&](TMainWindow* frame) {
     const auto windows = browserWindows(frame);
     switch (stage) {
       case 0: {  // the entries that arrived, on the screen

@@ -6,7 +6,6 @@
 // InSession tests of this binary on it; they skip themselves anywhere else.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -18,7 +17,6 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
@@ -57,12 +55,9 @@ constexpr int CascadeId = 24337;  // Window > Cascade
 
 TEST(DesktopSession, StartUpKeyboardAndSignalsUnderAWindowManager) {
   if (inSession()) GTEST_SKIP() << "already on the display";
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  QProcessEnvironment env = xDisplayEnvironment();
   env.insert("QT_QPA_PLATFORM", "xcb");  // a real X display this time
-  env.remove("WAYLAND_DISPLAY");
   env.insert(SessionVariable, "1");
-  // Leaks inside the X libraries are none of these tests' business.
-  env.insert("ASAN_OPTIONS", "detect_leaks=0");
   const RunResult run =
       runToEnd("xvfb-run",
                {"-a", "bash", SKEIN_SOURCE_DIR "/tests/desktop/in-session.sh",
@@ -96,9 +91,8 @@ TEST(InSession, FrameIsOnScreenWhileTheHomeServerIsSilent) {
   QRect outer;
   std::string notice;
   std::vector<QRect> cascaded, byHand;
-  const int status = runProgram(folders, [&] {
-    TMainWindow* frame = app().CALLWINDOW;
-    if (frame == nullptr || frame->HWindow() == nullptr) return;
+  const int status = runProgram(folders, [&](TMainWindow* frame) {
+    if (frame->HWindow() == nullptr) return;
     QWidget* window = frame->HWindow();
     if (mappedAfter < 0) {
       if (window->windowHandle() != nullptr && window->windowHandle()->isExposed())
@@ -156,9 +150,8 @@ TEST(InSession, FirstKeysReachTheActiveWindowAndTheKeyboardDoesEverything) {
     ASSERT_TRUE(folders.ok());
     int stage = 0;
     std::vector<std::string> seen;
-    const int status = runProgram(folders, [&] {
-      TMainWindow* frame = app().CALLWINDOW;
-      if (frame == nullptr || !idle()) return;
+    const int status = runProgram(folders, [&](TMainWindow* frame) {
+      if (!idle()) return;
       const std::size_t open = frame->ChildWindows().size();
       // A text window is named as its menu row shows it, type blank and all.
       auto readMe = [](const TWindow* w) { return w->Title.find("Read me") != std::string::npos; };
@@ -220,9 +213,8 @@ TEST(InSession, SignalsRunTheExitCommand) {
     int stage = 0;
     bool sent = false;
     const modal::AnsweredByTheTest keysAnswer;  // the name dialog gets a real Return
-    const int status = runProgram(folders, [&] {
-      TMainWindow* frame = app().CALLWINDOW;
-      if (sent || frame == nullptr || !idle() || frame->bookmarkWindow() == nullptr ||
+    const int status = runProgram(folders, [&](TMainWindow* frame) {
+      if (sent || !idle() || frame->bookmarkWindow() == nullptr ||
           browserWindows(frame).size() != 1)
         return;
       switch (stage) {
@@ -279,9 +271,7 @@ TEST(InSession, ASignalWhileADownloadConnectsEndsTheProgram) {
   const std::string saved = folders.workPath() + "/big.bin";
   modal::Answers answers({modal::chooseFile(saved)});
   int stage = 0;
-  const int status = runProgram(folders, [&] {
-    TMainWindow* frame = app().CALLWINDOW;
-    if (frame == nullptr) return;
+  const int status = runProgram(folders, [&](TMainWindow* frame) {
     switch (stage) {
       case 0:  // the home menu is shown: its one row is the download
         if (!idle() || frame->ChildWindows().size() != 1 || home.connections() != 1) return;
@@ -309,17 +299,13 @@ TEST(InSession, ASignalWhileADownloadConnectsEndsTheProgram) {
 TEST(InSession, SignalsEndStalledTransfersAndASecondOneEndsAtOnce) {
   SKIP_OUTSIDE_SESSION();
   struct Run {
-    RunFolders folders;
-    QTemporaryDir runtime;
+    ProcessFolders folders;
     QProcess process;
     explicit Run(const std::string& ini, const QStringList& args = {}, bool hangUpIgnored = false)
         : folders(ini) {
       EXPECT_TRUE(folders.ok());
-      ::chmod(runtime.path().toLocal8Bit().constData(), 0700);
       QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-      env.insert("XDG_CONFIG_HOME", folders.config.path());
-      env.insert("TEMP", folders.work.path());
-      env.insert("XDG_RUNTIME_DIR", runtime.path());  // a program of its own, handed nothing
+      folders.nameIn(env);
       process.setProcessEnvironment(env);
       process.setProcessChannelMode(QProcess::MergedChannels);
       // As nohup starts it.
