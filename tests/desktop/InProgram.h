@@ -55,9 +55,9 @@ inline std::vector<TLBoxConnect*> browserWindows(TMainWindow* frame) {
 
 // The whole program in this process, driven by `step` every 20 ms from inside its message
 // loop and inside every loop nested in it (a fetch, a dialog, a menu) alike, once the frame
-// exists and given it: a step never waits itself. Returns WinMain's status. A run that takes longer than limitMs fails the test and is
-// ended with Exit: a menu or dialog still open is closed first, since Exit waits until its loop
-// has ended, and so is any that Exit itself shows.
+// exists and given it: a step never waits itself. Returns WinMain's status. A run that takes
+// longer than limitMs fails the test and is ended with Exit: a menu or dialog still open is
+// closed first, since Exit waits until its loop has ended, and so is any that Exit itself shows.
 inline int runProgram(const RunFolders& folders, const std::function<void(TMainWindow* frame)>& step,
                       int limitMs = 30000) {
   resetAppState();
