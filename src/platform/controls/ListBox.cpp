@@ -228,8 +228,10 @@ QWidget* TListBox::makeWidget(QWidget* parentWidget) {
   view->setUniformItemSizes(true);
   view->setSelectionMode(QAbstractItemView::SingleSelection);
   view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // A list box's scroll bars come when its entries no longer fit and go when they fit
+  // again; a short menu is drawn without one.
   view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   if ((Attr.Style & WS_BORDER) == 0) view->setFrameShape(QFrame::NoFrame);
   view->typeAheadSkip = d_->typeAheadSkip;
   view->onOpen = [this] {

@@ -19,6 +19,9 @@ class QEventLoop;
 inline constexpr int DefaultListBoxLimit = 1'000'000;
 // Characters (bytes, a line end counting two) a text view holds before it is out of room.
 inline constexpr std::size_t DefaultEditCapacity = 8u * 1024u * 1024u;
+// How long a wait lasts before the wait cursor is put on the screen: a change within it
+// reads as at once.
+inline constexpr std::chrono::milliseconds WaitCursorDelay{100};
 
 // State of the window half of the platform layer: the application owns it and hands it over
 // with usePlatformState.
@@ -27,8 +30,11 @@ struct PlatformState {
   int listBoxLimit = DefaultListBoxLimit;
   // Characters a text view holds before it signals that it is out of room; tests lower it.
   std::size_t editCapacity = DefaultEditCapacity;
-  // The cursor currently set with SetCursor.
+  // The cursor currently set with SetCursor; whether the wait cursor is on the screen yet,
+  // and which wait a timer that would put it there belongs to.
   HCURSOR currentCursor = nullptr;
+  bool waitCursorShown = false;
+  unsigned waitCursorTurn = 0;
   // Set by PostQuitMessage; the message loop ends with quitCode.
   bool quitPosted = false;
   int quitCode = 0;

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTest>
 
 #include "app/AppState.h"
@@ -95,6 +96,23 @@ TEST_F(WindowControlsTest, NothingSelectedGivesErrorsAndLeavesTheBuffer) {
   EXPECT_EQ(out, "kept");
   EXPECT_EQ(list->SetSelIndex(5), LB_ERR);
   EXPECT_EQ(list->GetSelIndex(), LB_ERR);
+}
+
+TEST_F(WindowControlsTest, ListBoxShowsItsScrollBarOnlyWhileItsEntriesDoNotFit) {
+  TListBox* list = listWith({"only entry"});
+  QScrollBar* bar = viewOf(list)->verticalScrollBar();
+  window->Show();
+  // The view lays its entries out in a pass of its own, after the events that added them.
+  const auto laidOut = [] { QTest::qWait(50); };
+  laidOut();
+  EXPECT_FALSE(bar->isVisible()) << "one entry fits";
+  for (int i = 0; i < 200; ++i) list->AddString("entry " + std::to_string(i));
+  EXPECT_TRUE(QTest::qWaitFor([bar] { return bar->isVisible(); }, 5000))
+      << "200 entries do not fit in 200 pixels";
+  list->ClearList();
+  list->AddString("alone again");
+  laidOut();
+  EXPECT_FALSE(bar->isVisible()) << "cleared, one entry fits again";
 }
 
 TEST_F(WindowControlsTest, EntriesReachTheViewInOneBatchButReadsSeeThemAtOnce) {

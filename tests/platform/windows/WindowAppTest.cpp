@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QTest>
 #include <QTimer>
@@ -12,6 +13,7 @@
 #include "platform/windows/Application.h"
 #include "platform/windows/Cursor.h"
 #include "platform/windows/MDIFrame.h"
+#include "platform/windows/PlatformState.h"
 #include "platform/windows/Menu.h"
 #include "support/Modal.h"
 
@@ -150,12 +152,25 @@ TEST_F(WindowAppTest, MessageBoxWithAnOwnerAndAnEmptyCaption) {
   EXPECT_EQ(answers.seen()[0].caption, "");
 }
 
-TEST_F(WindowAppTest, SetCursorReturnsTheCursorItReplacesAndShowsTheWaitCursor) {
+// The cursor on the screen once the events of the next `ms` milliseconds have run.
+const QCursor* overrideAfter(int ms) {
+  QTest::qWait(ms);
+  return QApplication::overrideCursor();
+}
+
+TEST_F(WindowAppTest, SetCursorReturnsTheCursorItReplacesAndShowsTheWaitCursorOnceTheWaitLasts) {
   ASSERT_EQ(QApplication::overrideCursor(), nullptr);
+  const int delay = static_cast<int>(WaitCursorDelay.count());
   HCURSOR wait = LoadCursor(IDC_WAIT);
   EXPECT_EQ(wait, LoadCursor(IDC_WAIT));
+  QElapsedTimer waited;
+  waited.start();
   HCURSOR before = SetCursor(wait);
   EXPECT_EQ(before, LoadCursor(IDC_ARROW));
+  const QCursor* early = overrideAfter(delay / 4);
+  if (waited.elapsed() < delay) EXPECT_EQ(early, nullptr) << "on the screen before the wait lasted";
+  while (QApplication::overrideCursor() == nullptr && waited.elapsed() < 20 * delay)
+    QTest::qWait(delay / 10);
   ASSERT_NE(QApplication::overrideCursor(), nullptr);
   EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
   // Setting it twice (a nested command) and restoring each time in turn.
@@ -165,6 +180,19 @@ TEST_F(WindowAppTest, SetCursorReturnsTheCursorItReplacesAndShowsTheWaitCursor) 
   ASSERT_NE(QApplication::overrideCursor(), nullptr);
   EXPECT_EQ(SetCursor(before), wait);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+  // A wait over within the delay never reaches the screen, not even afterwards, and the
+  // next one still does.
+  SetCursor(wait);
+  EXPECT_EQ(SetCursor(before), wait);
+  EXPECT_EQ(overrideAfter(3 * delay), nullptr);
+  SetCursor(wait);
+  SetCursor(before);
+  SetCursor(wait);
+  ASSERT_NE(overrideAfter(3 * delay), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  SetCursor(before);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "shown once, restored once";
 }
 
 }  // namespace
