@@ -97,24 +97,26 @@ QValidator::State FieldValidator::validate(QString& input, int& pos) const {
   }
   if (tabs_ == FieldTabs::AsBlanks) text.replace(QLatin1Char('\t'), QLatin1Char(' '));
 
-  // A longer text shown by the program may be shortened, never lengthened.
-  const qsizetype room = std::max(static_cast<qsizetype>(limit_), utf8Size(before_));
-  const qsizetype size = utf8Size(text);
-  if (size > room) {
+  // The bytes counted are those the field holds, as they are sent or stored: a mark left of
+  // the shown text counts as the character it stands for, not as the mark. A longer text
+  // shown by the program may be shortened, never lengthened.
+  const qsizetype room = std::max(static_cast<qsizetype>(limit_), utf8Size(held(before_)));
+  const QString heldText = held(text);  // one character for each of text's
+  if (utf8Size(heldText) > room) {
     // Too long: of what was just inserted, before the cursor, the last characters go, as
     // many as needed; a paste is cut to fit rather than refused whole.
-    const qsizetype after = utf8Size(QStringView(text).mid(cursor));
+    const qsizetype after = utf8Size(QStringView(heldText).mid(cursor));
     qsizetype keep = 0;
     qsizetype kept = 0;
     for (qsizetype i = 0, width = 1; i < cursor; i += width) {
-      const qsizetype bytes = characterBytes(text, i, width);
+      const qsizetype bytes = characterBytes(heldText, i, width);
       if (i + width > cursor || kept + bytes + after > room) break;
       kept += bytes;
       keep = i + width;
     }
     text.remove(keep, cursor - keep);
     cursor = keep;
-    if (utf8Size(text) > room) return Invalid;
+    if (utf8Size(held(text)) > room) return Invalid;
   }
   // Nothing of the edit is left: refused, so the field stays as it was.
   if (text == before_ && input != before_) return Invalid;
@@ -144,6 +146,11 @@ void FieldValidator::show(std::string_view bytes, bool fitFirst) {
 std::string FieldValidator::bytes() const {
   const QString text = edit_->text();
   if (text == shown_) return shownBytes_;
+  const QString edited = held(text);
+  return edited.toStdString();
+}
+
+QString FieldValidator::held(const QString& text) const {
   // What the user left of the shown text gives back its own characters, not their marks;
   // what the user typed or pasted in between is taken as it is.
   const qsizetype most = std::min(text.size(), shown_.size());
@@ -152,8 +159,7 @@ std::string FieldValidator::bytes() const {
   qsizetype tail = 0;
   while (tail < most - head && text.at(text.size() - 1 - tail) == shown_.at(shown_.size() - 1 - tail))
     ++tail;
-  const QString edited = held_.left(head) + text.mid(head, text.size() - head - tail) + held_.right(tail);
-  return edited.toStdString();
+  return held_.left(head) + text.mid(head, text.size() - head - tail) + held_.right(tail);
 }
 
 FieldValidator* fieldValidator(const QLineEdit* edit) {

@@ -7,7 +7,9 @@
 // - where the text becomes search words, no TAB either: a TAB would open a new field of
 //   the request. It becomes a blank;
 // - no more bytes than the text is kept or sent with, counted in UTF-8, the form the field
-//   is read back in. What the field shows when the user confirms is what the program gets.
+//   is read back in, and counted for the characters the field holds: a mark shown for a
+//   hidden character counts as that character. What the field shows when the user
+//   confirms is what the program gets.
 //
 // Only the platform's dialogs and fields use it.
 
@@ -45,6 +47,11 @@ class FieldValidator : public QValidator {
   std::string bytes() const;
 
  private:
+  // The characters the field holds while it shows text: the shown text's marks that the user
+  // left are the characters they stand for. One character for each of text's.
+  QString held(const QString& text) const;
+
+
   QLineEdit* edit_;
   std::size_t limit_;
   FieldTabs tabs_;

@@ -4,7 +4,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "app/AppState.h"
 #include "platform/dialogs/Dialog.h"
@@ -113,6 +115,43 @@ TEST_F(DialogTest, InputDialogShowsAProposalAsItWillBeKept) {
     EXPECT_EQ(answers.seen()[0].field, c.shown) << c.name;
     EXPECT_EQ(answers.seen()[0].fieldLimit, 75) << c.name;
     EXPECT_EQ(buffer, c.buffer) << c.name;
+  }
+}
+
+// A name proposed with a hidden character shows its mark, and the field still takes as many
+// bytes as the name is kept with: the mark counts as the character it stands for.
+TEST_F(DialogTest, InputDialogTakesTheBytesItKeepsWhateverMarksItShows) {
+  // Goes to the end of the proposal, as End does, and types there; then OK.
+  const auto typeAtEnd = [](const std::string& text) -> modal::Action {
+    return [text](QWidget* dialog) {
+      auto* edit = dialog->findChild<QLineEdit*>();
+      if (edit == nullptr) return false;
+      QTest::keyClick(edit, Qt::Key_End);
+      for (const char c : text) QTest::keyClick(edit, c);
+      return modal::press("OK")(dialog);
+    };
+  };
+  const std::string x72(72, 'x');
+  struct Case {
+    const char* name;
+    std::string proposed;
+    std::string typed;
+    std::string buffer;
+  };
+  const Case cases[] = {
+      {"plain text, up to the limit and one over", x72 + "y", "abc", x72 + "yab"},
+      {"a control character", x72 + "\x1b", "abc", x72 + "\x1b" "ab"},
+      {"a C1 control of a Latin-1 name, kept in UTF-8 once edited", x72 + "\x85", "ab",
+       x72 + "\xc2\x85" "a"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string buffer = c.proposed;
+    modal::Answers answers({typeAtEnd(c.typed)});
+    EXPECT_EQ(execDialog(std::make_unique<TInputDialog>(nullptr, "Set Bookmark", "Name :", buffer, 76)),
+              IDOK);
+    EXPECT_EQ(answers.unexpected(), 0u);
+    EXPECT_EQ(buffer, c.buffer);
   }
 }
 

@@ -164,6 +164,61 @@ TEST(FieldValidator, HiddenCharactersShowAsMarksAndComeBackAsThemselves) {
   }
 }
 
+// The limit counts the bytes the field holds, as they are sent or stored: a mark shown for a
+// hidden character counts as that character, not as the three bytes of the mark.
+TEST(FieldValidator, TheLimitCountsTheCharactersHeldNotTheirMarks) {
+  const std::string rlo = "\xe2\x80\xae";   // right-to-left override, three bytes
+  const std::string alm = "\xd8\x9c";        // Arabic letter mark, two bytes
+  const auto typed = [](const std::string& text) { return [text](Field& f) { f.type(text); }; };
+  struct Case {
+    const char* name;
+    std::size_t limit;
+    std::string shown;
+    bool fit;  // shown as a proposal made to fit, or whole as the program's own text
+    std::function<void(Field&)> edit;
+    std::string field;  // what the field shows afterwards, in UTF-8
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"ASCII up to the limit", 4, "ab", true, typed("cd"), "abcd", "abcd"},
+      {"ASCII one over", 4, "ab", true, typed("cde"), "abcd", "abcd"},
+      {"two-byte letters up to the limit", 5, e2, true, typed(e2 + "a"), e2 + e2 + "a",
+       e2 + e2 + "a"},
+      {"two-byte letters, one over", 5, e2, true, typed(e2 + e2), e2 + e2, e2 + e2},
+      {"a control character counts its one byte", 4, "a\x1b", true, typed("bc"),
+       "a\xe2\x90\x9b" "bc", "a\x1b" "bc"},
+      {"a control character, one over", 4, "a\x1b", true, typed("bcd"), "a\xe2\x90\x9b" "bc",
+       "a\x1b" "bc"},
+      {"a two-byte direction mark shown as a three-byte mark", 3, alm, true, typed("ab"),
+       "\xe2\x86\xbd" "a", alm + "a"},
+      {"a direction override, as long as its mark", 5, "a" + rlo, true, typed("xy"),
+       "a\xe2\x87\x90" "x", "a" + rlo + "x"},
+      {"a C1 control of a Latin-1 name counts as it is sent once edited", 8, "caf\xe9\x85", true,
+       typed("!x"), "caf\xc3\xa9\xef\xbf\xbd!", "caf\xc3\xa9\xc2\x85!"},
+      {"a proposal of control characters made to fit is full", 4, "ab\x01\x02" "cd", true,
+       typed("x"), "ab\xe2\x90\x81\xe2\x90\x82", "ab\x01\x02"},
+      {"a paste beside marks is cut where the bytes held fill the field", 5, "\x01\x02", true,
+       [](Field& f) { f.paste("abcdef"); }, "\xe2\x90\x81\xe2\x90\x82" "abc", "\x01\x02" "abc"},
+      {"a longer text of the program's is not lengthened through its marks", 2, "\x01\x01\x01",
+       false,
+       [](Field& f) {
+         QTest::keyClick(&f.edit, Qt::Key_Left, Qt::ShiftModifier);
+         f.paste("abc");
+       },
+       "\xe2\x90\x81\xe2\x90\x81" "a", "\x01\x01" "a"},
+      {"and may still be shortened", 2, "\x01\x01\x01", false,
+       [](Field& f) { QTest::keyClick(&f.edit, Qt::Key_Backspace); },
+       "\xe2\x90\x81\xe2\x90\x81", "\x01\x01"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Field f(c.limit, FieldTabs::Keep, c.shown, c.fit);
+    c.edit(f);
+    EXPECT_EQ(f.text(), c.field);
+    EXPECT_EQ(f.validator->bytes(), c.bytes);
+  }
+}
+
 TEST(FieldValidator, ProposalsAreMadeToFitBeforeTheyAreShown) {
   struct Case {
     const char* name;
