@@ -184,12 +184,13 @@ TApplication::TApplication(const std::string& name, int argc, char** argv)
     d_->argc = argc;
     for (int i = 0; i < argc; ++i) d_->argv.push_back(argv[i]);
     d_->argv.push_back(nullptr);
-    // The font configuration (some sixty XML files) is the largest single read before the
-    // first window can show text. It is read aside while the toolkit connects to the
-    // display, which does not need it, and is there before the first window asks for a
-    // font; Qt then finds it loaded.
-    std::jthread fontConfiguration([] { FcInit(); });
     d_->ownApp = std::make_unique<QApplication>(d_->argc, d_->argv.data());
+    // The font configuration (some sixty XML files) is the largest single read before the
+    // first window can show text. It is read aside while the frame and its menus are built,
+    // which needs no font yet, and is awaited before the first window is shown and measures
+    // its text; Qt then finds it loaded. Read beside the toolkit's connection to the display
+    // instead, the two slowed each other down.
+    platformState().fontConfiguration = std::jthread([] { FcInit(); });
   }
   // The program ends by its quit message only, never because Qt saw the last window go.
   QGuiApplication::setQuitOnLastWindowClosed(false);
@@ -205,7 +206,13 @@ TApplication::TApplication(const std::string& name, int argc, char** argv)
   installBlockingHook();
 }
 
+void awaitFontConfiguration() {
+  std::jthread& reading = platformState().fontConfiguration;
+  if (reading.joinable()) reading.join();
+}
+
 TApplication::~TApplication() {
+  awaitFontConfiguration();
   runDeferredDeletes();
   delete MainWindow;  // its destructor clears MainWindow
   MainWindow = nullptr;

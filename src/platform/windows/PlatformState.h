@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -59,6 +60,9 @@ struct PlatformState {
   // them (its first screenful has arrived).
   std::chrono::steady_clock::time_point lastRepaintFlush{};
   bool repaintSoon = false;
+
+  // The font configuration being read aside while the first window is built.
+  std::jthread fontConfiguration;
 
   // Where menus, accelerators, icons and dialog layouts are looked up by name.
   resources::Tables resources;

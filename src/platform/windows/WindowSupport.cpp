@@ -211,6 +211,7 @@ QIcon iconResource(std::string_view name) {
 }
 
 int execModal(QDialog& dialog) {
+  awaitFontConfiguration();  // a notice can come before any window has been shown
   const QPointer<QWidget> before = QApplication::activeWindow();
   const int code = dialog.exec();
   if (before != nullptr && before->isVisible()) before->activateWindow();

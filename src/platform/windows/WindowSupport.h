@@ -26,6 +26,9 @@ class DispatchScope {
 
 // True while a handler runs or a socket call waits: nothing may be destroyed now.
 bool handlersRunning();
+// Waits for the font configuration that the application reads aside at its start, if it is
+// still being read: before a window is shown and measures its text.
+void awaitFontConfiguration();
 // Runs f once no handler runs and no socket call waits (at once when that holds already and
 // no event loop is needed).
 void runWhenUnwound(std::function<void()> f);

@@ -85,7 +85,10 @@ bool TWindowsObject::Create() {
   }
   if (isDestroying()) return false;
   if (showOnCreate()) {
-    if (QWidget* g = geometryWidget()) g->show();
+    if (QWidget* g = geometryWidget()) {
+      awaitFontConfiguration();
+      g->show();
+    }
   }
   return true;
 }

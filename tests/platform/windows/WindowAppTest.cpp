@@ -168,7 +168,9 @@ TEST_F(WindowAppTest, SetCursorReturnsTheCursorItReplacesAndShowsTheWaitCursorOn
   HCURSOR before = SetCursor(wait);
   EXPECT_EQ(before, LoadCursor(IDC_ARROW));
   const QCursor* early = overrideAfter(delay / 4);
-  if (waited.elapsed() < delay) EXPECT_EQ(early, nullptr) << "on the screen before the wait lasted";
+  if (waited.elapsed() < delay) {
+    EXPECT_EQ(early, nullptr) << "on the screen before the wait lasted";
+  }
   while (QApplication::overrideCursor() == nullptr && waited.elapsed() < 20 * delay)
     QTest::qWait(delay / 10);
   ASSERT_NE(QApplication::overrideCursor(), nullptr);
