@@ -88,7 +88,7 @@ bool finishOverflow() {
   AppState& a = app();
   const bool flushed = finalFlush();
   if (a.overflowPart.empty()) return flushed;
-  if (flushed && a.SAVEDS == 1 && replaceWith(std::exchange(a.overflowPart, {}), a.MEMSVNM))
+  if (flushed && a.SAVEDS == 1 && ReplacingFile::replace(std::exchange(a.overflowPart, {}), a.MEMSVNM, SaveRules))
     return true;
   abandonPart(a);
   a.SAVEDS = 0;

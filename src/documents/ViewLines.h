@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/system/ReplacingFile.h"
+
 class TEdit;
 
 enum class ViewWrite {
@@ -25,17 +27,11 @@ std::vector<std::string> viewLines(const TEdit& view);
 // that already had the name as it was.
 ViewWrite writeViewText(std::string_view text, const std::string& path);
 
+// How a save treats the chosen name: a symbolic link stands for its target, which is written
+// beside and replaced, and a device or a pipe is written as it is.
+inline constexpr ReplacingFile::Rules SaveRules{.followLinks = true, .writeThroughDevices = true};
+
 // As writeViewText, but leaves the file beside path for more text to be appended; part is its
-// path. Nothing is left when it fails. A device or a pipe under path is written as it is, and
-// part is then empty.
+// path, for ReplacingFile::replace with SaveRules once complete. Nothing is left when it
+// fails. A device or a pipe under path is written as it is, and part is then empty.
 ViewWrite writeViewTextBeside(std::string_view text, const std::string& path, std::string& part);
-
-// A new empty file beside path, to replace path once written; empty when none can be made,
-// or when path names something other than a regular file the user may write. A symbolic
-// link stands for its target: the new file goes beside the target and replaces it, and a
-// link that leads nowhere is refused.
-std::string createBeside(const std::string& path);
-
-// Renames part over path; a file replaced so keeps its permission bits. False when that
-// fails; part is removed then.
-bool replaceWith(const std::string& part, const std::string& path);
