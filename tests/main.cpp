@@ -16,10 +16,14 @@ class BackToStartFolder : public ::testing::EmptyTestEventListener {
  public:
   BackToStartFolder() : folder_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
   bool ok() const { return folder_ >= 0; }
-  void OnTestStart(const ::testing::TestInfo&) override { (void)::fchdir(folder_); }
-  void OnTestEnd(const ::testing::TestInfo&) override { (void)::fchdir(folder_); }
+  void OnTestStart(const ::testing::TestInfo&) override { goBack(); }
+  void OnTestEnd(const ::testing::TestInfo&) override { goBack(); }
 
  private:
+  void goBack() const {
+    if (::fchdir(folder_) != 0) ADD_FAILURE() << "cannot go back to the folder the run started in";
+  }
+
   int folder_;
 };
 }  // namespace

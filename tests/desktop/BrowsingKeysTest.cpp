@@ -16,13 +16,9 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QProcess>
-#include <QTemporaryDir>
-#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <csignal>
-#include <fstream>
-#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -31,8 +27,8 @@
 #include "app/AppState.h"
 #include "app/Commands.h"
 #include "app/TMainWindow.h"
-#include "app/WinMain.h"
 #include "browser/TLBoxConnect.h"
+#include "desktop/InProgram.h"
 #include "documents/TFileEd.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/Static.h"
@@ -40,71 +36,16 @@
 #include "platform/windows/Window.h"
 #include "support/Gophernicus.h"
 #include "support/Modal.h"
-#include "support/ScopedEnv.h"
 #include "support/ScriptedServer.h"
+
+using namespace inprogram;
 
 namespace {
 
-bool inSession() { return !qEnvironmentVariableIsEmpty("SKEIN_IN_SESSION"); }
-
-// Real key presses and pointer moves through the X server: they reach whatever window has the
-// X focus, or lies under the pointer.
+// Real pointer moves and clicks, and typing, through the X server: they reach whatever window
+// lies under the pointer, or has the X focus.
 void xdotool(const QStringList& args) { QProcess::execute("xdotool", args); }
-void keys(const QStringList& names) { xdotool(QStringList{"key", "--clearmodifiers"} + names); }
 void typeText(const QString& text) { xdotool({"type", "--clearmodifiers", text}); }
-
-// The program in this process, driven by step every 20 ms from its message loop and from
-// every loop nested in it (a fetch, a dialog, a menu); a step never waits itself. The run is
-// ended with Exit when it takes longer than limitMs.
-int runProgram(const std::string& home, const std::function<void()>& step, int limitMs = 40000) {
-  QTemporaryDir config, work;
-  if (!config.isValid() || !work.isValid()) return -1;
-  std::ofstream(config.path().toStdString() + "/skein.ini", std::ios::binary)
-      << "[Host Information]\r\nhost=127.0.0.1\r\nport=" << home << "\r\n[Startup]\r\nnewgopher=1\r\n";
-  resetAppState();
-  ScopedEnv configDir("XDG_CONFIG_HOME", config.path().toStdString());
-  ScopedEnv temp("TEMP", work.path().toStdString());
-  QElapsedTimer clock;
-  clock.start();
-  bool timedOut = false;
-  QTimer tick;
-  tick.setInterval(20);
-  QObject::connect(&tick, &QTimer::timeout, [&] {
-    if (clock.elapsed() > limitMs) {
-      if (!timedOut) ADD_FAILURE() << "the run took too long";
-      timedOut = true;
-      // A menu or dialog still open is closed first, and Exit waits until its loop has ended.
-      if (QWidget* popup = QApplication::activePopupWidget()) {
-        popup->close();
-        return;
-      }
-      if (QWidget* modal = QApplication::activeModalWidget()) {
-        modal->close();
-        return;
-      }
-      tick.stop();
-      if (TMainWindow* frame = app().CALLWINDOW) frame->Command(cmd::Exit);
-      return;
-    }
-    step();
-  });
-  tick.start();
-  char name[] = "skein";
-  char* argv[] = {name, nullptr};
-  return WinMain(1, argv);
-}
-
-bool idle() {
-  return app().CALLWINDOW != nullptr && app().MAINSTART == 0 && !app().sockets.inBlockingCall &&
-         QApplication::activeModalWidget() == nullptr && QApplication::activePopupWidget() == nullptr;
-}
-
-std::vector<TLBoxConnect*> browsers(TMainWindow* frame) {
-  std::vector<TLBoxConnect*> found;
-  for (TWindow* w : frame->ChildWindows())
-    if (auto* b = dynamic_cast<TLBoxConnect*>(w)) found.push_back(b);
-  return found;
-}
 
 // Where row of the window's menu list lies on the screen.
 QPoint rowOnScreen(TLBoxConnect* w, int row) {
@@ -170,7 +111,7 @@ class LinkSource : public QWidget {
 // entry offers Open, Copy Address and a grayed Set Bookmark, and one on a document ends with
 // Copy Address.
 TEST(InSession, BrowsingKeysAndTheEntryMenuDoWhatTheySay) {
-  if (!inSession()) GTEST_SKIP() << "runs on the display that DesktopSession starts";
+  SKIP_OUTSIDE_SESSION();
   Gophernicus hole;
   ASSERT_TRUE(hole.start()) << hole.error();
   ScriptedServer placeholder(ScriptedServer::Script("never asked"));
@@ -194,14 +135,14 @@ TEST(InSession, BrowsingKeysAndTheEntryMenuDoWhatTheySay) {
     ++stage;
   };
   const modal::AnsweredByTheTest keysAnswer;  // the address dialog gets real keys
-  const int exit = runProgram(home.portText(), [&] {
-    TMainWindow* frame = app().CALLWINDOW;
-    if (frame == nullptr) return;
-    const auto windows = browsers(frame);
+  const RunFolders folders(settings(home, "newgopher=1\r\n"));
+  ASSERT_TRUE(folders.ok());
+  const int exit = runProgram(folders, [&](TMainWindow* frame) {
+    const auto windows = browserWindows(frame);
     auto* active = dynamic_cast<TLBoxConnect*>(frame->ActiveChild());
     switch (stage) {
       case 0:  // the fresh home menu: its first item is selected, and Enter opens it
-        if (!idle() || windows.size() != 1 || windows[0]->menuList() == nullptr) return;
+        if (!idleWithNothingOpen() || windows.size() != 1 || windows[0]->menuList() == nullptr) return;
         seen.push_back("selected " + std::to_string(windows[0]->menuList()->GetSelIndex()));
         QGuiApplication::clipboard()->setText("before");
         status = app().DESCSTATIC->GetText();
@@ -209,19 +150,19 @@ TEST(InSession, BrowsingKeysAndTheEntryMenuDoWhatTheySay) {
         next("Return");
         break;
       case 1:
-        if (!idle() || windows.size() != 2 || active == nullptr || active->boxType() != '0') return;
+        if (!idleWithNothingOpen() || windows.size() != 2 || active == nullptr || active->boxType() != '0') return;
         seen.push_back("opened" + active->Title);
         keys({"alt+Left"});
         next("alt+Left");
         break;
       case 2:  // back on the home menu: Enter on an information line
-        if (!idle() || windows.size() != 1 || active != windows[0]) return;
+        if (!idleWithNothingOpen() || windows.size() != 1 || active != windows[0]) return;
         keys({"Home", "Return", "ctrl+c"});
         next("Home Return ctrl+c");
         break;
       case 3:
         // Home has moved the selection; what Return and Ctrl+C would do has had time to show.
-        if (!idle() || windows.empty() || windows[0]->menuList()->GetSelIndex() != 0 || ++settled < 15) return;
+        if (!idleWithNothingOpen() || windows.empty() || windows[0]->menuList()->GetSelIndex() != 0 || ++settled < 15) return;
         seen.push_back("windows " + std::to_string(windows.size()) + ", placeholder asked " +
                        std::to_string(placeholder.connections()) + ", status " +
                        (app().DESCSTATIC->GetText() == status ? "unchanged" : "changed") + ", clipboard " + clipboard());
@@ -229,26 +170,26 @@ TEST(InSession, BrowsingKeysAndTheEntryMenuDoWhatTheySay) {
         next("Down Down Down ctrl+c");
         break;
       case 4:
-        if (!idle() || clipboard() == "before") return;
+        if (!idleWithNothingOpen() || clipboard() == "before") return;
         seen.push_back("clipboard " + clipboard());
         keys({"Return"});
         next("Return");
         break;
       case 5:  // the folder, then up from it
-        if (!idle() || windows.size() != 2 || active == nullptr || active->boxType() != '1') return;
+        if (!idleWithNothingOpen() || windows.size() != 2 || active == nullptr || active->boxType() != '1') return;
         dir = active;
         keys({"alt+Up"});
         next("alt+Up");
         break;
       case 6:
-        if (!idle() || windows.size() != 3 || active == nullptr || active == dir) return;
+        if (!idleWithNothingOpen() || windows.size() != 3 || active == nullptr || active == dir) return;
         seen.push_back("up to " + active->address() + " titled " + active->Title);
         top = active;
         keys({"ctrl+r"});
         next("ctrl+r");
         break;
       case 7: {
-        if (!idle()) return;
+        if (!idleWithNothingOpen()) return;
         const bool replaced = windows.size() == 3 && active != nullptr && active != dir && active != top &&
                               frame->OpenedFrom(active) == dir;
         if (!replaced) return;
@@ -258,29 +199,29 @@ TEST(InSession, BrowsingKeysAndTheEntryMenuDoWhatTheySay) {
         break;
       }
       case 8:
-        if (!idle() || windows.size() != 2 || active != dir) return;
+        if (!idleWithNothingOpen() || windows.size() != 2 || active != dir) return;
         zoomed = listPixels(dir);
         keys({"ctrl+plus"});
         next("ctrl+plus");
         break;
       case 9:
-        if (!idle() || listPixels(dir) <= zoomed) return;
+        if (!idleWithNothingOpen() || listPixels(dir) <= zoomed) return;
         keys({"ctrl+minus", "ctrl+minus"});
         next("ctrl+minus ctrl+minus");
         break;
       case 10:
-        if (!idle() || listPixels(dir) >= zoomed) return;
+        if (!idleWithNothingOpen() || listPixels(dir) >= zoomed) return;
         keys({"ctrl+0"});
         next("ctrl+0");
         break;
       case 11:
-        if (!idle() || listPixels(dir) != zoomed) return;
+        if (!idleWithNothingOpen() || listPixels(dir) != zoomed) return;
         keys({"n"});
         next("n");
         break;
       case 12: {  // the letter found the note; Ctrl with the wheel zooms as Ctrl+plus does
         std::string entry;
-        if (!idle() || dir->menuList()->GetSelString(entry, 80) < 0 || entry.find("note") == std::string::npos) return;
+        if (!idleWithNothingOpen() || dir->menuList()->GetSelString(entry, 80) < 0 || entry.find("note") == std::string::npos) return;
         // The server lists the file's date and size after its name.
         seen.push_back("found " + entry.substr(0, entry.find("note") + 4));
         const QPoint at = rowOnScreen(dir, 0);
@@ -290,12 +231,12 @@ TEST(InSession, BrowsingKeysAndTheEntryMenuDoWhatTheySay) {
         break;
       }
       case 13:
-        if (!idle() || listPixels(dir) <= zoomed) return;
+        if (!idleWithNothingOpen() || listPixels(dir) <= zoomed) return;
         keys({"ctrl+0"});
         next("ctrl+0");
         break;
       case 14:
-        if (!idle() || listPixels(dir) != zoomed) return;
+        if (!idleWithNothingOpen() || listPixels(dir) != zoomed) return;
         keys({"ctrl+l"});
         next("ctrl+l");
         break;
@@ -309,13 +250,13 @@ TEST(InSession, BrowsingKeysAndTheEntryMenuDoWhatTheySay) {
         break;
       }
       case 16:
-        if (!idle() || windows.size() != 3 || active == nullptr || active->boxType() != '0') return;
+        if (!idleWithNothingOpen() || windows.size() != 3 || active == nullptr || active->boxType() != '0') return;
         seen.push_back("opened " + active->address());
         frame->ActivateChild(windows[0]);
         next("home in front");
         break;
       case 17:  // a right-click on the folder's row
-        if (!idle() || frame->ActiveChild() != windows[0]) return;
+        if (!idleWithNothingOpen() || frame->ActiveChild() != windows[0]) return;
         clickAt(rowOnScreen(windows[0], 3), 3);
         next("right-click");
         break;
@@ -331,7 +272,7 @@ TEST(InSession, BrowsingKeysAndTheEntryMenuDoWhatTheySay) {
         break;
       }
       case 19:
-        if (!idle() || clipboard() == "before") return;
+        if (!idleWithNothingOpen() || clipboard() == "before") return;
         seen.push_back("clipboard " + clipboard());
         clickAt(rowOnScreen(windows[0], 1), 3);
         next("right-click on an information line");
@@ -345,7 +286,7 @@ TEST(InSession, BrowsingKeysAndTheEntryMenuDoWhatTheySay) {
         break;
       }
       case 21:
-        if (!idle()) return;
+        if (!idleWithNothingOpen()) return;
         clickAt(rowOnScreen(windows[0], 2), 3);
         next("right-click on the document's row");
         break;
@@ -355,7 +296,7 @@ TEST(InSession, BrowsingKeysAndTheEntryMenuDoWhatTheySay) {
         next("o");
         break;
       case 23: {
-        if (!idle() || windows.size() != 4 || active != windows.back()) return;
+        if (!idleWithNothingOpen() || windows.size() != 4 || active != windows.back()) return;
         seen.push_back("opened from the menu " + windows.back()->address());
         QGuiApplication::clipboard()->setText("before");
         QWidget* view = windows.back()->documentView()->HWindow();
@@ -372,7 +313,7 @@ TEST(InSession, BrowsingKeysAndTheEntryMenuDoWhatTheySay) {
         break;
       }
       case 25:
-        if (!idle() || clipboard() == "before") return;
+        if (!idleWithNothingOpen() || clipboard() == "before") return;
         seen.push_back("clipboard " + clipboard());
         frame->Command(cmd::Exit);
         next("exit");
@@ -380,7 +321,7 @@ TEST(InSession, BrowsingKeysAndTheEntryMenuDoWhatTheySay) {
       default:
         break;
     }
-  });
+  }, 40000);
   EXPECT_EQ(exit, 0);
   const std::vector<std::string> expected = {
       "selected 2",
@@ -431,7 +372,7 @@ TEST(InSession, BrowsingKeysAndTheEntryMenuDoWhatTheySay) {
 
 // A gopher:// link dragged from another window and dropped onto the frame opens there.
 TEST(InSession, ALinkDroppedOntoTheFrameOpens) {
-  if (!inSession()) GTEST_SKIP() << "runs on the display that DesktopSession starts";
+  SKIP_OUTSIDE_SESSION();
   Gophernicus hole;
   ASSERT_TRUE(hole.start()) << hole.error();
   const std::string link = "gopher://127.0.0.1:" + hole.portText() + "/0/about.txt";
@@ -440,13 +381,13 @@ TEST(InSession, ALinkDroppedOntoTheFrameOpens) {
   std::string opened;
   QElapsedTimer dragClock;
   bool dragEnded = false;
-  const int exit = runProgram(hole.portText(), [&] {
-    TMainWindow* frame = app().CALLWINDOW;
-    if (frame == nullptr) return;
-    const auto windows = browsers(frame);
+  const RunFolders folders(settings(hole.portText(), "newgopher=1\r\n"));
+  ASSERT_TRUE(folders.ok());
+  const int exit = runProgram(folders, [&](TMainWindow* frame) {
+    const auto windows = browserWindows(frame);
     switch (stage) {
       case 0:
-        if (!idle() || windows.size() != 1) return;
+        if (!idleWithNothingOpen() || windows.size() != 1) return;
         source = std::make_unique<LinkSource>(link);
         source->show();
         ++stage;
@@ -472,7 +413,7 @@ TEST(InSession, ALinkDroppedOntoTheFrameOpens) {
           dragEnded = true;
           xdotool({"key", "Escape", "mouseup", "1"});
         }
-        if (!idle() || windows.size() != 2) return;
+        if (!idleWithNothingOpen() || windows.size() != 2) return;
         opened = windows.back()->address() + " " + std::string(1, static_cast<char>(windows.back()->boxType()));
         frame->Command(cmd::Exit);
         ++stage;
@@ -490,27 +431,27 @@ TEST(InSession, ALinkDroppedOntoTheFrameOpens) {
 // A signal while a context menu is open (of a menu entry, of a document) ends the program as
 // Exit does, with the menu and the window it belongs to going away cleanly.
 TEST(InSession, ASignalWhileAContextMenuIsOpenEndsTheProgramCleanly) {
-  if (!inSession()) GTEST_SKIP() << "runs on the display that DesktopSession starts";
+  SKIP_OUTSIDE_SESSION();
   Gophernicus hole;
   ASSERT_TRUE(hole.start()) << hole.error();
   for (const bool onDocument : {false, true}) {
     SCOPED_TRACE(onDocument ? "a document's menu" : "a menu entry's menu");
     int stage = 0;
     bool signalled = false;
-    const int exit = runProgram(hole.portText(), [&] {
-      TMainWindow* frame = app().CALLWINDOW;
-      if (frame == nullptr) return;
-      const auto windows = browsers(frame);
+    const RunFolders folders(settings(hole.portText(), "newgopher=1\r\n"));
+    ASSERT_TRUE(folders.ok());
+    const int exit = runProgram(folders, [&](TMainWindow* frame) {
+      const auto windows = browserWindows(frame);
       switch (stage) {
         case 0:
-          if (!idle() || windows.size() != 1) return;
+          if (!idleWithNothingOpen() || windows.size() != 1) return;
           if (onDocument) {
             frame->OpenSite("0\t/about.txt\t127.0.0.1\t" + hole.portText(), " About");
           }
           ++stage;
           break;
         case 1: {
-          if (!idle() || windows.size() != (onDocument ? 2u : 1u)) return;
+          if (!idleWithNothingOpen() || windows.size() != (onDocument ? 2u : 1u)) return;
           TLBoxConnect* w = windows.back();
           QWidget* target = onDocument ? w->documentView()->HWindow() : nullptr;
           clickAt(target != nullptr ? target->mapToGlobal(target->rect().center()) : rowOnScreen(w, 2), 3);

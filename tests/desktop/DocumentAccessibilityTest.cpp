@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "desktop/RunFolders.h"
 #include "support/Gophernicus.h"
 #include "support/RunToEnd.h"
 #include "support/ScriptObservations.h"
@@ -22,19 +23,12 @@ TEST(DocumentAccessibility, ScreenReadersReadTheTextCaretAndSelectionOverAtSpi) 
   Gophernicus hole;
   ASSERT_TRUE(hole.start()) << hole.error();
   ASSERT_TRUE(hole.addFile("read.txt", "First line caf\xC3\xA9\nsecond d\xE9j\xE0\nthird\n"));
-  QTemporaryDir work, config, runtime;
-  ASSERT_TRUE(work.isValid() && config.isValid() && runtime.isValid());
-  ASSERT_EQ(::chmod(runtime.path().toLocal8Bit().constData(), 0700), 0);
-
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  const ProcessFolders folders;
+  ASSERT_TRUE(folders.ok());
+  QProcessEnvironment env = xDisplayEnvironment();
   env.remove("QT_QPA_PLATFORM");  // a real X display this time
-  env.remove("WAYLAND_DISPLAY");
   env.remove("DBUS_SESSION_BUS_ADDRESS");
-  env.insert("TEMP", work.path());
-  env.insert("XDG_CONFIG_HOME", config.path());
-  env.insert("XDG_RUNTIME_DIR", runtime.path());
-  // Leaks inside the X and D-Bus libraries are none of this test's business.
-  env.insert("ASAN_OPTIONS", "detect_leaks=0");
+  folders.nameIn(env);
 
   // The script waits for the window and the text.
   const RunResult run = runToEnd(
@@ -74,13 +68,11 @@ TEST(DocumentAccessibility, ScreenReadersHearOfTextChangesOnARealDisplay) {
   QTemporaryDir runtime;
   ASSERT_TRUE(runtime.isValid());
   ASSERT_EQ(::chmod(runtime.path().toLocal8Bit().constData(), 0700), 0);
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.remove("WAYLAND_DISPLAY");
+  QProcessEnvironment env = xDisplayEnvironment();
   env.remove("DBUS_SESSION_BUS_ADDRESS");
   env.insert("QT_QPA_PLATFORM", "xcb");
   env.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
   env.insert("XDG_RUNTIME_DIR", runtime.path());
-  env.insert("ASAN_OPTIONS", "detect_leaks=0");
 
   const QString self = QString::fromStdString(std::filesystem::read_symlink("/proc/self/exe").string());
   const RunResult run = runToEnd(

@@ -9,7 +9,6 @@
 #include <QListView>
 #include <QMdiSubWindow>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <string>
 #include <vector>
 
@@ -47,16 +46,13 @@ TEST(InSession, ADocumentShowsWhileItArrivesAndTheKeysWorkMeanwhile) {
                                              "\r\n1Other\t/o\t127.0.0.1\t" + other.portText() +
                                              "\r\n.\r\n"));
   ASSERT_TRUE(home.ok());
-  QTemporaryDir config, work;
-  ASSERT_TRUE(config.isValid() && work.isValid());
-  writeFile(config.path().toStdString() + "/skein.ini", settings(home, "newgopher=1\r\n"));
+  const RunFolders folders(settings(home, "newgopher=1\r\n"));
+  ASSERT_TRUE(folders.ok());
 
   int stage = 0;
   std::vector<std::string> seen;
   int finalLines = -1;
-  const int status = runProgram(config.path().toStdString(), work.path().toStdString(), [&] {
-    TMainWindow* frame = app().CALLWINDOW;
-    if (frame == nullptr) return;
+  const int status = runProgram(folders, [&](TMainWindow* frame) {
     const auto windows = browserWindows(frame);
     TLBoxConnect* text = nullptr;
     for (TLBoxConnect* w : windows)
@@ -138,15 +134,12 @@ TEST(InSession, AMenuFillsOnTheScreenAndExitDuringItEndsTheProgram) {
   for (int i = 1; i <= 100; ++i) first += "0Entry " + std::to_string(i) + "\t/e\t127.0.0.1\t70\r\n";
   ScriptedServer home(ScriptedServer::Script(first + "0Last\t/l\t127.0.0.1\t70\r\n.\r\n").heldAt(first.size()));
   ASSERT_TRUE(home.ok());
-  QTemporaryDir config, work;
-  ASSERT_TRUE(config.isValid() && work.isValid());
-  writeFile(config.path().toStdString() + "/skein.ini", settings(home, "newgopher=1\r\n"));
+  const RunFolders folders(settings(home, "newgopher=1\r\n"));
+  ASSERT_TRUE(folders.ok());
 
   int stage = 0;
   std::vector<std::string> seen;
-  const int status = runProgram(config.path().toStdString(), work.path().toStdString(), [&] {
-    TMainWindow* frame = app().CALLWINDOW;
-    if (frame == nullptr) return;
+  const int status = runProgram(folders, [&](TMainWindow* frame) {
     const auto windows = browserWindows(frame);
     switch (stage) {
       case 0: {  // the entries that arrived, on the screen

@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QTemporaryDir>
 #include <fstream>
 #include <map>
 #include <string>
 
+#include "desktop/RunFolders.h"
 #include "support/Gophernicus.h"
 #include "support/RunToEnd.h"
 #include "support/ScriptObservations.h"
@@ -34,18 +33,11 @@ std::string desktopEntryValue(const std::string& key) {
 TEST(SecondStart, OpensTheAddressInTheRunningProgramAndEndsWithZero) {
   Gophernicus hole;
   ASSERT_TRUE(hole.start()) << hole.error();
-  QTemporaryDir work, config, runtime;
-  ASSERT_TRUE(work.isValid() && config.isValid() && runtime.isValid());
-  ASSERT_EQ(::chmod(runtime.path().toLocal8Bit().constData(), 0700), 0);
-
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  const ProcessFolders folders;
+  ASSERT_TRUE(folders.ok());
+  QProcessEnvironment env = xDisplayEnvironment();
   env.remove("QT_QPA_PLATFORM");  // a real X display this time
-  env.remove("WAYLAND_DISPLAY");
-  env.insert("TEMP", work.path());
-  env.insert("XDG_CONFIG_HOME", config.path());
-  env.insert("XDG_RUNTIME_DIR", runtime.path());
-  // Leaks inside the X libraries are none of this test's business.
-  env.insert("ASAN_OPTIONS", "detect_leaks=0");
+  folders.nameIn(env);
 
   const QString base = QString("gopher://127.0.0.1:%1").arg(hole.port());
   // Every wait of the script is bounded; ctest's time limit is the last resort.

@@ -6,7 +6,6 @@
 // InSession tests of this binary on it; they skip themselves anywhere else.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -18,14 +17,12 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -51,11 +48,6 @@ namespace {
 
 constexpr int CascadeId = 24337;  // Window > Cascade
 
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -63,12 +55,9 @@ std::string readFile(const fs::path& p) {
 
 TEST(DesktopSession, StartUpKeyboardAndSignalsUnderAWindowManager) {
   if (inSession()) GTEST_SKIP() << "already on the display";
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  QProcessEnvironment env = xDisplayEnvironment();
   env.insert("QT_QPA_PLATFORM", "xcb");  // a real X display this time
-  env.remove("WAYLAND_DISPLAY");
   env.insert(SessionVariable, "1");
-  // Leaks inside the X libraries are none of these tests' business.
-  env.insert("ASAN_OPTIONS", "detect_leaks=0");
   const RunResult run =
       runToEnd("xvfb-run",
                {"-a", "bash", SKEIN_SOURCE_DIR "/tests/desktop/in-session.sh",
@@ -92,9 +81,8 @@ TEST(InSession, FrameIsOnScreenWhileTheHomeServerIsSilent) {
   SKIP_OUTSIDE_SESSION();
   ScriptedServer silent(ScriptedServer::Script("").hold());
   ASSERT_TRUE(silent.ok());
-  QTemporaryDir config, work;
-  ASSERT_TRUE(config.isValid() && work.isValid());
-  writeFile(config.path().toStdString() + "/skein.ini", settings(silent, "newgopher=1\r\nopenbookmark=1\r\n"));
+  const RunFolders folders(settings(silent, "newgopher=1\r\nopenbookmark=1\r\n"));
+  ASSERT_TRUE(folders.ok());
 
   QElapsedTimer clock;
   clock.start();
@@ -103,9 +91,8 @@ TEST(InSession, FrameIsOnScreenWhileTheHomeServerIsSilent) {
   QRect outer;
   std::string notice;
   std::vector<QRect> cascaded, byHand;
-  const int status = runProgram(config.path().toStdString(), work.path().toStdString(), [&] {
-    TMainWindow* frame = app().CALLWINDOW;
-    if (frame == nullptr || frame->HWindow() == nullptr) return;
+  const int status = runProgram(folders, [&](TMainWindow* frame) {
+    if (frame->HWindow() == nullptr) return;
     QWidget* window = frame->HWindow();
     if (mappedAfter < 0) {
       if (window->windowHandle() != nullptr && window->windowHandle()->isExposed())
@@ -159,14 +146,12 @@ TEST(InSession, FirstKeysReachTheActiveWindowAndTheKeyboardDoesEverything) {
     ScriptedServer home(ScriptedServer::Script("0Read me\t/readme\t127.0.0.1\t" + text.portText() +
                                                "\r\n1Elsewhere\t/x\t127.0.0.1\t70\r\n.\r\n"));
     ASSERT_TRUE(text.ok() && home.ok());
-    QTemporaryDir config, work;
-    ASSERT_TRUE(config.isValid() && work.isValid());
-    writeFile(config.path().toStdString() + "/skein.ini", settings(home, "newgopher=1\r\n"));
+    const RunFolders folders(settings(home, "newgopher=1\r\n"));
+    ASSERT_TRUE(folders.ok());
     int stage = 0;
     std::vector<std::string> seen;
-    const int status = runProgram(config.path().toStdString(), work.path().toStdString(), [&] {
-      TMainWindow* frame = app().CALLWINDOW;
-      if (frame == nullptr || !idle()) return;
+    const int status = runProgram(folders, [&](TMainWindow* frame) {
+      if (!idle()) return;
       const std::size_t open = frame->ChildWindows().size();
       // A text window is named as its menu row shows it, type blank and all.
       auto readMe = [](const TWindow* w) { return w->Title.find("Read me") != std::string::npos; };
@@ -220,18 +205,16 @@ TEST(InSession, SignalsRunTheExitCommand) {
   ASSERT_TRUE(home.ok());
   for (const int sig : {SIGTERM, SIGHUP, SIGINT}) {
     SCOPED_TRACE("signal " + std::to_string(sig));
-    QTemporaryDir config, work;
-    ASSERT_TRUE(config.isValid() && work.isValid());
-    const std::string ini = config.path().toStdString() + "/skein.ini";
-    writeFile(ini, settings(home, "newgopher=1\r\nopenbookmark=1\r\n") +
-                       "[Image Viewer]\r\ndelimage=1\r\n");
+    const RunFolders folders(settings(home, "newgopher=1\r\nopenbookmark=1\r\n") +
+                             "[Image Viewer]\r\ndelimage=1\r\n");
+    ASSERT_TRUE(folders.ok());
+    const std::string ini = folders.settingsFile();
     std::string image;
     int stage = 0;
     bool sent = false;
     const modal::AnsweredByTheTest keysAnswer;  // the name dialog gets a real Return
-    const int status = runProgram(config.path().toStdString(), work.path().toStdString(), [&] {
-      TMainWindow* frame = app().CALLWINDOW;
-      if (sent || frame == nullptr || !idle() || frame->bookmarkWindow() == nullptr ||
+    const int status = runProgram(folders, [&](TMainWindow* frame) {
+      if (sent || !idle() || frame->bookmarkWindow() == nullptr ||
           browserWindows(frame).size() != 1)
         return;
       switch (stage) {
@@ -283,15 +266,12 @@ TEST(InSession, ASignalWhileADownloadConnectsEndsTheProgram) {
   ScriptedServer home(ScriptedServer::Script("9Big\t/big.bin\t127.0.0.1\t" + stalled.portText() +
                                              "\r\n.\r\n"));
   ASSERT_TRUE(home.ok());
-  QTemporaryDir config, work;
-  ASSERT_TRUE(config.isValid() && work.isValid());
-  writeFile(config.path().toStdString() + "/skein.ini", settings(home, "newgopher=1\r\n"));
-  const std::string saved = work.path().toStdString() + "/big.bin";
+  const RunFolders folders(settings(home, "newgopher=1\r\n"));
+  ASSERT_TRUE(folders.ok());
+  const std::string saved = folders.workPath() + "/big.bin";
   modal::Answers answers({modal::chooseFile(saved)});
   int stage = 0;
-  const int status = runProgram(config.path().toStdString(), work.path().toStdString(), [&] {
-    TMainWindow* frame = app().CALLWINDOW;
-    if (frame == nullptr) return;
+  const int status = runProgram(folders, [&](TMainWindow* frame) {
     switch (stage) {
       case 0:  // the home menu is shown: its one row is the download
         if (!idle() || frame->ChildWindows().size() != 1 || home.connections() != 1) return;
@@ -311,24 +291,21 @@ TEST(InSession, ASignalWhileADownloadConnectsEndsTheProgram) {
   EXPECT_EQ(stage, 2) << "the connect never waited";
   EXPECT_EQ(answers.unexpected(), 0u);
   EXPECT_FALSE(fs::exists(saved));
-  for (const auto& entry : fs::directory_iterator(work.path().toStdString()))
+  for (const auto& entry : fs::directory_iterator(folders.workPath()))
     EXPECT_FALSE(entry.path().filename().string().starts_with(".skein-download-")) << entry.path();
 }
 
 // The real binary as a process of its own, ended by signals in the middle of its work.
 TEST(InSession, SignalsEndStalledTransfersAndASecondOneEndsAtOnce) {
   SKIP_OUTSIDE_SESSION();
-  const std::string binary = SKEIN_BINARY;
   struct Run {
-    QTemporaryDir config, work, runtime;
+    ProcessFolders folders;
     QProcess process;
-    explicit Run(const std::string& ini, const QStringList& args = {}, bool hangUpIgnored = false) {
-      ::chmod(runtime.path().toLocal8Bit().constData(), 0700);
-      writeFile(config.path().toStdString() + "/skein.ini", ini);
+    explicit Run(const std::string& ini, const QStringList& args = {}, bool hangUpIgnored = false)
+        : folders(ini) {
+      EXPECT_TRUE(folders.ok());
       QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-      env.insert("XDG_CONFIG_HOME", config.path());
-      env.insert("TEMP", work.path());
-      env.insert("XDG_RUNTIME_DIR", runtime.path());  // a program of its own, handed nothing
+      folders.nameIn(env);
       process.setProcessEnvironment(env);
       process.setProcessChannelMode(QProcess::MergedChannels);
       // As nohup starts it.
@@ -366,7 +343,7 @@ TEST(InSession, SignalsEndStalledTransfersAndASecondOneEndsAtOnce) {
     void signal(int sig) const { ::kill(static_cast<pid_t>(process.processId()), sig); }
     std::vector<std::string> workFiles() const {
       std::vector<std::string> names;
-      for (const auto& e : fs::directory_iterator(work.path().toStdString()))
+      for (const auto& e : fs::directory_iterator(folders.workPath()))
         names.push_back(e.path().filename().string());
       return names;
     }
@@ -436,7 +413,7 @@ TEST(InSession, SignalsEndStalledTransfersAndASecondOneEndsAtOnce) {
     ASSERT_TRUE(run.press("Skein for Windows", {"alt+b", "s"}));
     ASSERT_TRUE(run.press("Set Bookmark", {"Return"}));
     // The bookmark save at Exit cannot be written: the exit stops to say so.
-    fs::remove_all(run.config.path().toStdString());
+    fs::remove_all(run.folders.configPath());
     run.signal(SIGINT);
     ASSERT_FALSE(run.window("Sorry!").empty()) << "the failed save was not told";
     QElapsedTimer clock;

@@ -462,7 +462,10 @@ TEST(InstanceChannel, OnlyAConfirmedBatchCountsAsHandedOver) {
         if (n <= 0) break;
         received.append(buf, static_cast<std::size_t>(n));
       }
-      if (!c.reply.empty()) (void)::write(fd, c.reply.data(), c.reply.size());
+      if (!c.reply.empty()) {
+        // A reply that never arrived would leave the case testing no reply at all.
+        EXPECT_EQ(::send(fd, c.reply.data(), c.reply.size(), MSG_NOSIGNAL), static_cast<ssize_t>(c.reply.size()));
+      }
       ::close(fd);
     });
     EXPECT_FALSE(instance::handOver(path, {"gopher://h/"}));
