@@ -1,5 +1,6 @@
 #include "browser/TLBoxConnect.h"
 
+#include <cerrno>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -131,7 +132,10 @@ int TLBoxConnect::receive() {
     if (!reader->takeLine(scratch)) break;
   }
   reader->finish();
-  finishContent();
+  // Escape, Exit or a signal stopped the fetch: the document did not arrive whole. A
+  // connection that broke or timed out ends the fetch as if the reply were complete.
+  const bool cutShort = lineReceiveError() == ECANCELED;
+  finishContent(cutShort);
   return reader->count();
 }
 
@@ -149,14 +153,18 @@ std::unique_ptr<ReplyReader> TLBoxConnect::makeReader() {
   return std::make_unique<CsoReader>(std::move(put));
 }
 
-void TLBoxConnect::finishContent() {
+void TLBoxConnect::finishContent(bool cutShort) {
   if (ListBox != nullptr) ListBox->SetFilling(false);
   if (FileBox == nullptr) return;
   FileBox->Flush();
   // A document opens at its beginning, as a reader expects, not where the last line went in.
   FileBox->SetSelection(0, 0);
   FileBox->SetFetching(false);
-  if (!finishOverflow()) {
+  if (cutShort) {
+    // What the user had under the chosen name stays as it was: a cut document is no file
+    // worth keeping, as with a download given up.
+    abandonOverflow();
+  } else if (!finishOverflow()) {
     // The overflow file could not take the whole document: the text it still lacks is not
     // dropped without a word, and no cut file takes the chosen name.
     MessageBox(FileBox, msgtext::CouldNotSave, msgtext::Sorry, MB_OK);

@@ -83,8 +83,9 @@ class TLBoxConnect : public TWindow, public DocumentWindow {
   // The reader of this window's kind of reply, filling its content control.
   std::unique_ptr<ReplyReader> makeReader();
   // The content control once the reply has been read: everything shown, a document at its
-  // beginning, and the overflow file complete.
-  void finishContent();
+  // beginning, and the overflow file complete; or, for a fetch that the user or the
+  // program's end cut short, the overflow file given up.
+  void finishContent(bool cutShort);
   // A connection or send failure: the content control goes, the notice takes its place.
   void failFetch(std::string_view notice);
   void deleteContent();

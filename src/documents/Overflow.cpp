@@ -84,6 +84,13 @@ bool finalFlush() {
   return true;
 }
 
+void abandonOverflow() {
+  AppState& a = app();
+  abandonPart(a);
+  a.SAVEDS = 0;
+  a.MEMSAVE.clear();
+}
+
 bool finishOverflow() {
   AppState& a = app();
   const bool flushed = finalFlush();

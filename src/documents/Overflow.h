@@ -32,5 +32,10 @@ bool finalFlush();
 // MEMSAVE, and the caller tells the user.
 bool finishOverflow();
 
+// For a fetch cut short: the overflow file is given up. The file beside the chosen name goes,
+// the chosen name keeps what it had (or stays free), and nothing more goes to the file (SAVEDS
+// 0, MEMSAVE empty). A device or pipe written as it is keeps what reached it.
+void abandonOverflow();
+
 // Appends text to the file at path byte for byte. False when it cannot be opened or written.
 bool appendToFile(const std::string& path, std::string_view text);

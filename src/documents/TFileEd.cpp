@@ -36,6 +36,10 @@ TFileEd::TFileEd(TWindowsObject* AParent, int AnId, const std::string& AText, in
   Attr.Style |= kViewStyles;
 }
 
+TFileEd::~TFileEd() {
+  if (!ownPart_.empty() && app().overflowPart == ownPart_) abandonOverflow();
+}
+
 void TFileEd::ENErrSpace() {
   AppState& a = app();
   // Whatever the user answers, the fetch stops filling the view from now on.
@@ -58,6 +62,7 @@ void TFileEd::ENErrSpace() {
     case ViewWrite::Written:
       a.SAVEDS = 1;
       a.overflowPart = std::move(part);
+      ownPart_ = a.overflowPart;
       // No fetch will append to it: it is the whole file now.
       if (!fetching_ && !finishOverflow()) MessageBox(this, msgtext::CouldNotSave, msgtext::Sorry, MB_OK);
       break;

@@ -10,6 +10,9 @@ class TFileEd : public TEdit {
  public:
   TFileEd(TWindowsObject* AParent, int AnId, const std::string& AText, int X, int Y, int W, int H,
           int ATextLen, bool Multiline);
+  // A view that goes while its overflow file is still being written (its window destroyed
+  // during the fetch) gives that file up: the chosen name keeps what it had.
+  ~TFileEd() override;
 
   // The view is full: no more of the document goes into it (MEMOUT). Asks whether to save it;
   // on Yes and a file name, writes the view's text there and puts the overflow file in use
@@ -22,4 +25,6 @@ class TFileEd : public TEdit {
 
  private:
   bool fetching_ = false;
+  std::string ownPart_;  // the overflow file this view put in use, while it is written beside
+
 };

@@ -23,6 +23,8 @@ struct GophState {
   std::vector<char> Qbuf;
   int pos = 0;
   int len = 0;
+  // Why the line reader found no more data: 0 when the server closed, else the receive error.
+  int lineError = 0;
   // Block reader.
   std::vector<char> Ibuf;
   int ilen = 0;

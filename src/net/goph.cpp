@@ -68,6 +68,7 @@ int CONTACTQI(const std::string& newhost, const std::string& newport) {
   // Bytes an earlier caller left unread belong to the earlier reply.
   g.pos = 0;
   g.len = 0;
+  g.lineError = 0;
   g.SOCK = sock::connectTo(newhost, portNumber(newport));
   return g.SOCK != sock::INVALID_SOCKET ? 1 : 0;
 }
@@ -87,6 +88,8 @@ int DOOTHER(const std::string& inputLine) {
   return sock::sendAll(g.SOCK, g.TOQIBUF.data(), g.TOQIBUF.size()) == sock::SOCKET_ERROR ? 0 : 1;
 }
 
+int lineReceiveError() { return state().lineError; }
+
 int GETGOOD(std::string& theString) {
   GophState& g = state();
   theString.clear();
@@ -98,6 +101,7 @@ int GETGOOD(std::string& theString) {
       const int got = sock::recvSome(g.SOCK, g.Qbuf.data(), g.Qbuf.size());
       if (got == sock::SOCKET_ERROR) {
         theString.clear();
+        g.lineError = WSAGetLastError();
         return 0;
       }
       // The server closed: text after the last LF is still a line of the reply.

@@ -32,6 +32,10 @@ int DOOTHER(const std::string& inputLine);
 // a receive error is not handed out).
 int GETGOOD(std::string& theString);
 
+// Why the last GETGOOD of the session found no more data: 0 when the server closed, else the
+// receive error (ECANCELED when the user or the program's end gave up waiting).
+int lineReceiveError();
+
 // One block of raw bytes written to f. Returns 0 at the end of the data, after a receive
 // error and when f refuses the block (which it leaves to the caller to find with ferror).
 // A receive error sets *receiveError to its error number (ECANCELED when the user gave up),

@@ -259,3 +259,72 @@ TEST_F(BrowserWithWorkDir, OverflowFileThatVanishesIsReportedAtTheEnd) {
   EXPECT_FALSE(fs::exists(file)) << "no cut file under the chosen name";
   EXPECT_EQ(app().overflowPart, "");
 }
+
+// A fetch that the user stops (Escape) or that the program's end cuts short (the frame's close
+// box) did not bring the whole document: its overflow file does not take the chosen name,
+// which keeps the file it had or stays free, and the file written beside it goes.
+TEST_F(BrowserWithWorkDir, OverflowOfAFetchCutShortLeavesTheChosenNameAsItWas) {
+  const std::string document = numberedLines(400, "row");
+  const std::string usersOwn = "the user's own\r\n";
+  enum How { Escape, FrameClosed };
+  const struct {
+    const char* name;
+    How how;
+    bool earlierFile;
+  } cases[] = {
+      {"Escape, over an earlier file", Escape, true},
+      {"Escape, under a new name", Escape, false},
+      // Last: the frame goes once the fetch has returned.
+      {"the frame closed, over an earlier file", FrameClosed, true},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Half of the document arrives, then the server waits: only the cut can end the fetch.
+    ScriptedServer srv(ScriptedServer::Script(document + ".\r\n").heldAt(document.size() / 2));
+    ASSERT_TRUE(srv.ok());
+    const std::string name = "doc" + std::to_string(n++) + ".txt";
+    const std::string file = path(name.c_str());
+    if (c.earlierFile) writeFile(file, usersOwn);
+    std::vector<modal::Action> actions{modal::press("Yes"), modal::chooseFile(file)};
+    if (c.earlierFile) actions.push_back(modal::press("Yes"));  // replace it
+    modal::Answers answers(std::move(actions));
+    app().platform.editCapacity = 60;
+    std::string part;
+    HookSpy spy([&] {
+      if (!part.empty() || app().SAVEDS != 1 || app().overflowPart.empty()) return;
+      part = app().overflowPart;
+      if (c.how == Escape) {
+        QCoreApplication::postEvent(frame->HWindow(),
+                                    new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+      } else {
+        frame->HWindow()->close();
+      }
+    });
+
+    TLBoxConnect* w = open('0', srv.host(), srv.portText(), "big\r\n");
+    ASSERT_NE(w, nullptr);
+    ASSERT_FALSE(part.empty()) << "the fetch was never cut";
+    EXPECT_EQ(answers.unexpected(), 0u);
+    EXPECT_FALSE(fs::exists(part)) << "the file beside the name is gone";
+    EXPECT_EQ(app().overflowPart, "");
+    EXPECT_EQ(app().SAVEDS, 0);
+    if (c.earlierFile) {
+      EXPECT_EQ(readFile(file), usersOwn);
+    } else {
+      EXPECT_FALSE(fs::exists(file));
+    }
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(work.path().toStdString()))
+      if (e.path().filename().string().starts_with(".")) left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{}) << "no hidden file left";
+    // The window still shows what arrived.
+    ASSERT_NE(w->documentView(), nullptr);
+    const std::string shown = w->documentView()->GetText();
+    EXPECT_FALSE(shown.empty());
+    EXPECT_EQ(document.compare(0, shown.size(), shown), 0);
+  }
+  QCoreApplication::processEvents();
+  runDeferredDeletes();
+  EXPECT_TRUE(QuitPosted());
+}

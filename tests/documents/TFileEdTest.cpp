@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -251,6 +252,31 @@ TEST_F(OverflowDialogue, FileThatCannotBeCreatedIsReportedAndTheRestDropped) {
   EXPECT_EQ(app().SAVEDS, 0);
   EXPECT_TRUE(app().MEMSAVE.empty());
   EXPECT_FALSE(std::filesystem::exists(inWork("missing")));
+}
+
+TEST_F(OverflowDialogue, AViewDestroyedWhileItsDocumentIsWrittenBesideLeavesTheNameAsItWas) {
+  const std::string file = inWork("doc.txt");
+  writeFile(file, "the user's own\r\n");
+  auto doomed = std::make_unique<TFileEd>(nullptr, 152, "", 0, 0, 608, 373, 0, true);
+  ASSERT_TRUE(doomed->Create());
+  doomed->SetFetching(true);
+  modal::Answers answers({modal::press("Yes"), modal::chooseFile(file), modal::press("Yes")});
+  for (const char* line : {"first", "second", "third line"}) {
+    putOut(doomed.get(), line);
+    putOut(doomed.get(), "\r\n");
+  }
+  EXPECT_EQ(answers.unexpected(), 0u);
+  ASSERT_EQ(app().SAVEDS, 1);
+  const std::string part = app().overflowPart;
+  ASSERT_FALSE(part.empty());
+  EXPECT_TRUE(std::filesystem::exists(part));
+
+  doomed.reset();  // its window gone in the middle of the fetch
+  EXPECT_FALSE(std::filesystem::exists(part));
+  EXPECT_EQ(app().overflowPart, "");
+  EXPECT_EQ(app().SAVEDS, 0) << "nothing more goes to the file";
+  EXPECT_EQ(readFile(file), "the user's own\r\n");
+  EXPECT_EQ(filesInWork(), std::vector<std::string>{"doc.txt"});
 }
 
 TEST_F(OverflowDialogue, PasteIntoAFullViewRunsTheSameDialogue) {
