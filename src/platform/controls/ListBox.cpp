@@ -40,13 +40,14 @@ class EntryModel : public QAbstractListModel {
     return {};
   }
 
-  // The entries vector grew: show the new ones.
-  void flush() {
+  // The entries vector grew: show the new ones. False when there were none.
+  bool flush() {
     const int total = static_cast<int>(entries_.size());
-    if (total <= shown_) return;
+    if (total <= shown_) return false;
     beginInsertRows(QModelIndex(), shown_, total - 1);
     shown_ = total;
     endInsertRows();
+    return true;
   }
   void removeEntry(int row, const std::function<void()>& erase) {
     beginRemoveRows(QModelIndex(), row, row);
@@ -197,6 +198,7 @@ struct TListBox::Impl {
   int repaintFlushId = 0;
   bool filling = false;
   bool firstScreenAsked = false;  // the first screenful of a fill has been asked onto the screen
+  std::chrono::steady_clock::time_point lastShown{};  // the last flush that showed entries
 };
 
 TListBox::TListBox(TWindowsObject* parent, int id, int x, int y, int w, int h)
@@ -255,13 +257,23 @@ QWidget* TListBox::makeWidget(QWidget* parentWidget) {
     d_->selected = -1;
     SetSelIndex(sel);
   }
-  d_->repaintFlushId = registerRepaintFlush([this] { Flush(); });
+  d_->repaintFlushId = registerRepaintFlush([this] { flushWhileFilling(); });
   return view;
 }
 
 void TListBox::Flush() {
   d_->flushPosted = false;
-  if (d_->model != nullptr) d_->model->flush();
+  if (d_->model == nullptr) return;
+  if (d_->model->flush()) d_->lastShown = std::chrono::steady_clock::now();
+}
+
+void TListBox::flushWhileFilling() {
+  if (d_->model == nullptr) return;
+  const auto shown = static_cast<std::size_t>(d_->model->rowCount(QModelIndex()));
+  const std::size_t added = d_->entries.size() - std::min(shown, d_->entries.size());
+  if (!d_->filling || added * FillingGrowth >= shown ||
+      std::chrono::steady_clock::now() - d_->lastShown >= FillingShowWait)
+    Flush();
 }
 
 void TListBox::SetFilling(bool filling) {

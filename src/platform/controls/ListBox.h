@@ -1,6 +1,7 @@
 #pragma once
 // A list of text entries; the menu windows show their entries in one.
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -32,6 +33,14 @@ class TListBox : public TWindowsObject {
   // While a transfer fills the list: added entries reach the screen with the blocking hook's
   // repaint (at most every RepaintInterval, and at the next wait once a screenful is there)
   // instead of at every pass of the event loop. Ending it shows every entry at once.
+  //
+  // The view lays every row out again whenever rows are added, so a long list would cost a
+  // layout of all it holds at each repaint. A repaint shows the new entries only once they
+  // add at least a FillingGrowth-th to those shown, or FillingShowWait after the last
+  // showing: a million entries cost a few dozen layouts instead of one per repaint, and a
+  // slow list still grows on the screen every second.
+  static constexpr int FillingGrowth = 4;
+  static constexpr std::chrono::milliseconds FillingShowWait{1000};
   void SetFilling(bool filling);
 
   // Typing letters moves the selection to the next entry whose text, past its first
@@ -52,6 +61,8 @@ class TListBox : public TWindowsObject {
  private:
   // The font given, at the zoom chosen.
   void applyFont();
+  // The blocking hook's repaint: Flush, held back while a long list fills (SetFilling).
+  void flushWhileFilling();
   struct Impl;
   std::unique_ptr<Impl> d_;
 };

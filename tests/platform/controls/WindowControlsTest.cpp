@@ -14,6 +14,7 @@
 #include "app/AppState.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/Static.h"
+#include "platform/windows/BlockingHook.h"
 #include "platform/windows/Window.h"
 #include "platform/windows/WindowsObject.h"
 #include "support/ListFont.h"
@@ -132,6 +133,48 @@ TEST_F(WindowControlsTest, EntriesReachTheViewInOneBatchButReadsSeeThemAtOnce) {
   list->AddString("late");
   EXPECT_EQ(list->SetSelIndex(1000), 1000);
   EXPECT_EQ(list->GetSelIndex(), 1000);
+}
+
+TEST_F(WindowControlsTest, AFillingListShowsNewEntriesOnceTheyAddAQuarterOrAfterAWait) {
+  TListBox* list = listWith({});
+  QAbstractItemModel* model = viewOf(list)->model();
+  const auto add = [list](int n) {
+    for (int i = 0; i < n; ++i) list->AddString("entry " + std::to_string(list->GetCount()));
+  };
+  // The blocking hook's repaint, as a wait of a transfer makes it.
+  const auto repaint = [] {
+    repaintSoon();
+    blockingHookStep();
+  };
+  list->SetFilling(true);
+  add(400);
+  repaint();
+  ASSERT_EQ(model->rowCount(), 400) << "the first showing";
+  QElapsedTimer sinceShown;
+  sinceShown.start();
+  add(99);
+  repaint();
+  if (sinceShown.elapsed() < TListBox::FillingShowWait.count()) {
+    EXPECT_EQ(model->rowCount(), 400) << "99 add less than a quarter to 400";
+  }
+  add(1);
+  repaint();
+  EXPECT_EQ(model->rowCount(), 500) << "100 add a quarter";
+  sinceShown.start();
+  add(1);
+  repaint();
+  if (sinceShown.elapsed() < TListBox::FillingShowWait.count()) {
+    EXPECT_EQ(model->rowCount(), 500) << "one entry is held back";
+  }
+  std::string s;
+  list->GetString(s, 500);
+  EXPECT_EQ(s, "entry 500") << "reads see it at once";
+  QTest::qWait(static_cast<int>(TListBox::FillingShowWait.count()) + 50);
+  repaint();
+  EXPECT_EQ(model->rowCount(), 501) << "shown once the wait is over";
+  add(2);
+  list->SetFilling(false);
+  EXPECT_EQ(model->rowCount(), 503) << "the end of the fill shows every entry";
 }
 
 TEST_F(WindowControlsTest, DeleteAndClearKeepViewAndEntriesInStep) {
