@@ -7,6 +7,7 @@
 
 #include "app/AppState.h"
 #include "app/MessageTexts.h"
+#include "app/Transfer.h"
 #include "documents/Overflow.h"
 #include "documents/ViewLines.h"
 #include "platform/dialogs/Dialog.h"
@@ -42,6 +43,11 @@ TFileEd::~TFileEd() {
 
 void TFileEd::ENErrSpace() {
   AppState& a = app();
+  // Only the fetch that fills this view may run the dialogue while a transfer is under way. A
+  // view filled up meanwhile by a paste or by typing (another document's, or this one's once
+  // full) would take the overflow file from under that fetch, and its question is a dialog:
+  // refused, and the view stays as it was.
+  if (!(fetching_ && a.MEMOUT == 0) && refusedDuringTransfer()) return;
   // Whatever the user answers, the fetch stops filling the view from now on.
   a.MEMSVNM.clear();
   a.MEMSAVE.clear();

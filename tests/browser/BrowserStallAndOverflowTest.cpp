@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QTemporaryDir>
 #include <cerrno>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "browser/BrowserFixture.h"
+#include "app/Transfer.h"
 #include "browser/FetchText.h"
 #include "platform/windows/Application.h"
 #include "platform/windows/WindowsObject.h"
@@ -327,4 +330,46 @@ TEST_F(BrowserWithWorkDir, OverflowOfAFetchCutShortLeavesTheChosenNameAsItWas) {
   QCoreApplication::processEvents();
   runDeferredDeletes();
   EXPECT_TRUE(QuitPosted());
+}
+
+// Another document's view that fills up while a fetch writes its overflow file (a paste into
+// it) does not take that file over: its dialogue is refused like any dialog during a transfer,
+// and the fetch's file gets the whole document.
+TEST_F(BrowserWithWorkDir, AViewFilledUpDuringAnotherFetchsOverflowLeavesItAlone) {
+  const std::string earlier = numberedLines(20, "bee");
+  ScriptedServer first(ScriptedServer::Script(earlier + ".\r\n"));
+  ASSERT_TRUE(first.ok());
+  app().platform.editCapacity = 60;
+  TLBoxConnect* full = nullptr;
+  {
+    modal::Answers answers({modal::press("No")});
+    full = open('0', first.host(), first.portText(), "first\r\n");
+  }
+  ASSERT_NE(full, nullptr);
+  ASSERT_NE(full->documentView(), nullptr);
+  const std::string shownBefore = full->documentView()->GetText();
+
+  const std::string document = numberedLines(400, "row");
+  ScriptedServer second(ScriptedServer::Script(document + ".\r\n").heldAt(document.size() / 2));
+  ASSERT_TRUE(second.ok());
+  const std::string file = path("second.txt");
+  modal::Answers answers({modal::press("Yes"), modal::chooseFile(file)});
+  QGuiApplication::clipboard()->setText("a paste that does not fit the full view");
+  std::string statusAfterPaste;
+  HookSpy spy([&] {
+    if (!statusAfterPaste.empty() || app().SAVEDS != 1 || app().overflowPart.empty()) return;
+    full->documentView()->Paste();
+    statusAfterPaste = status();
+    second.release();
+  });
+  TLBoxConnect* w = open('0', second.host(), second.portText(), "second\r\n");
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(statusAfterPaste, transfertext::BusyText);
+  EXPECT_EQ(answers.used(), 2u);
+  EXPECT_EQ(answers.unexpected(), 0u);
+  EXPECT_EQ(full->documentView()->GetText(), shownBefore);
+  EXPECT_EQ(readFile(file), document);
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(work.path().toStdString())) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"second.txt"});
 }
