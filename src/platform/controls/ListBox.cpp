@@ -271,7 +271,7 @@ void TListBox::flushWhileFilling() {
   if (d_->model == nullptr) return;
   const auto shown = static_cast<std::size_t>(d_->model->rowCount(QModelIndex()));
   const std::size_t added = d_->entries.size() - std::min(shown, d_->entries.size());
-  if (!d_->filling || added * FillingGrowth >= shown ||
+  if (!d_->filling || added >= shown ||
       std::chrono::steady_clock::now() - d_->lastShown >= FillingShowWait)
     Flush();
 }

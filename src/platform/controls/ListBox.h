@@ -36,10 +36,9 @@ class TListBox : public TWindowsObject {
   //
   // The view lays every row out again whenever rows are added, so a long list would cost a
   // layout of all it holds at each repaint. A repaint shows the new entries only once they
-  // add at least a FillingGrowth-th to those shown, or FillingShowWait after the last
-  // showing: a million entries cost a few dozen layouts instead of one per repaint, and a
-  // slow list still grows on the screen every second.
-  static constexpr int FillingGrowth = 4;
+  // are as many as those shown, or FillingShowWait after the last showing: the layouts of a
+  // fast fill then add up to at most twice the last one, whatever its length, and a slow
+  // list still grows on the screen every second.
   static constexpr std::chrono::milliseconds FillingShowWait{1000};
   void SetFilling(bool filling);
 

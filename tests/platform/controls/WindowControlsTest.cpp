@@ -135,7 +135,7 @@ TEST_F(WindowControlsTest, EntriesReachTheViewInOneBatchButReadsSeeThemAtOnce) {
   EXPECT_EQ(list->GetSelIndex(), 1000);
 }
 
-TEST_F(WindowControlsTest, AFillingListShowsNewEntriesOnceTheyAddAQuarterOrAfterAWait) {
+TEST_F(WindowControlsTest, AFillingListShowsNewEntriesOnceTheyDoubleItOrAfterAWait) {
   TListBox* list = listWith({});
   QAbstractItemModel* model = viewOf(list)->model();
   const auto add = [list](int n) {
@@ -152,29 +152,29 @@ TEST_F(WindowControlsTest, AFillingListShowsNewEntriesOnceTheyAddAQuarterOrAfter
   ASSERT_EQ(model->rowCount(), 400) << "the first showing";
   QElapsedTimer sinceShown;
   sinceShown.start();
-  add(99);
+  add(399);
   repaint();
   if (sinceShown.elapsed() < TListBox::FillingShowWait.count()) {
-    EXPECT_EQ(model->rowCount(), 400) << "99 add less than a quarter to 400";
+    EXPECT_EQ(model->rowCount(), 400) << "399 more do not double 400";
   }
   add(1);
   repaint();
-  EXPECT_EQ(model->rowCount(), 500) << "100 add a quarter";
+  EXPECT_EQ(model->rowCount(), 800) << "400 more double it";
   sinceShown.start();
   add(1);
   repaint();
   if (sinceShown.elapsed() < TListBox::FillingShowWait.count()) {
-    EXPECT_EQ(model->rowCount(), 500) << "one entry is held back";
+    EXPECT_EQ(model->rowCount(), 800) << "one entry is held back";
   }
   std::string s;
-  list->GetString(s, 500);
-  EXPECT_EQ(s, "entry 500") << "reads see it at once";
+  list->GetString(s, 800);
+  EXPECT_EQ(s, "entry 800") << "reads see it at once";
   QTest::qWait(static_cast<int>(TListBox::FillingShowWait.count()) + 50);
   repaint();
-  EXPECT_EQ(model->rowCount(), 501) << "shown once the wait is over";
+  EXPECT_EQ(model->rowCount(), 801) << "shown once the wait is over";
   add(2);
   list->SetFilling(false);
-  EXPECT_EQ(model->rowCount(), 503) << "the end of the fill shows every entry";
+  EXPECT_EQ(model->rowCount(), 803) << "the end of the fill shows every entry";
 }
 
 TEST_F(WindowControlsTest, DeleteAndClearKeepViewAndEntriesInStep) {
