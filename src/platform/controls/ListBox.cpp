@@ -267,11 +267,19 @@ void TListBox::Flush() {
   if (d_->model->flush()) d_->lastShown = std::chrono::steady_clock::now();
 }
 
+int TListBox::rowsOnScreen() const {
+  if (d_->view == nullptr) return 0;
+  const int rowHeight = std::max(1, d_->view->fontMetrics().height());
+  return d_->view->viewport()->height() / rowHeight;
+}
+
 void TListBox::flushWhileFilling() {
   if (d_->model == nullptr) return;
-  const auto shown = static_cast<std::size_t>(d_->model->rowCount(QModelIndex()));
+  const int shownRows = d_->model->rowCount(QModelIndex());
+  const auto shown = static_cast<std::size_t>(shownRows);
   const std::size_t added = d_->entries.size() - std::min(shown, d_->entries.size());
-  if (!d_->filling || added >= shown ||
+  // Until the view is full, whatever arrives is shown: the first screenful comes at once.
+  if (!d_->filling || shownRows <= rowsOnScreen() || added >= shown ||
       std::chrono::steady_clock::now() - d_->lastShown >= FillingShowWait)
     Flush();
 }
@@ -290,8 +298,7 @@ int TListBox::AddString(std::string&& s) {
   if (d_->filling) {
     // Rows one above a full viewport: the reader sees a whole screen, not a part of one.
     if (!d_->firstScreenAsked && d_->view != nullptr) {
-      const int rowHeight = std::max(1, d_->view->fontMetrics().height());
-      if (static_cast<int>(d_->entries.size()) > d_->view->viewport()->height() / rowHeight) {
+      if (static_cast<int>(d_->entries.size()) > rowsOnScreen()) {
         d_->firstScreenAsked = true;
         repaintSoon();
       }

@@ -35,8 +35,9 @@ class TListBox : public TWindowsObject {
   // instead of at every pass of the event loop. Ending it shows every entry at once.
   //
   // The view lays every row out again whenever rows are added, so a long list would cost a
-  // layout of all it holds at each repaint. A repaint shows the new entries only once they
-  // are as many as those shown, or FillingShowWait after the last showing: the layouts of a
+  // layout of all it holds at each repaint. Once the view is full, a repaint shows the new
+  // entries only once they are as many as those shown, or FillingShowWait after the last
+  // showing: the layouts of a
   // fast fill then add up to at most twice the last one, whatever its length, and a slow
   // list still grows on the screen every second.
   static constexpr std::chrono::milliseconds FillingShowWait{1000};
@@ -62,6 +63,8 @@ class TListBox : public TWindowsObject {
   void applyFont();
   // The blocking hook's repaint: Flush, held back while a long list fills (SetFilling).
   void flushWhileFilling();
+  // Whole rows that fit in the view as it is now.
+  int rowsOnScreen() const;
   struct Impl;
   std::unique_ptr<Impl> d_;
 };

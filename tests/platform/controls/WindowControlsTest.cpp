@@ -177,6 +177,31 @@ TEST_F(WindowControlsTest, AFillingListShowsNewEntriesOnceTheyDoubleItOrAfterAWa
   EXPECT_EQ(model->rowCount(), 803) << "the end of the fill shows every entry";
 }
 
+TEST_F(WindowControlsTest, AFillingListShowsItsFirstScreenfulAtOnceWhateverCameBefore) {
+  TListBox* list = listWith({});
+  QListView* view = viewOf(list);
+  window->Show();
+  QTest::qWait(50);
+  const int screen = view->viewport()->height() / std::max(1, view->fontMetrics().height());
+  ASSERT_GE(screen, 6) << "a view of 200 pixels holds a few rows";
+  const auto add = [list](int n) {
+    for (int i = 0; i < n; ++i) list->AddString("entry " + std::to_string(list->GetCount()));
+  };
+  const auto repaint = [] {
+    repaintSoon();
+    blockingHookStep();
+  };
+  list->SetFilling(true);
+  add(screen - 2);
+  repaint();
+  ASSERT_EQ(view->model()->rowCount(), screen - 2) << "what came first, short of a screen";
+  add(3);
+  repaint();
+  EXPECT_EQ(view->model()->rowCount(), screen + 1)
+      << "three more fill the screen and are shown, though they do not double the list";
+  list->SetFilling(false);
+}
+
 TEST_F(WindowControlsTest, DeleteAndClearKeepViewAndEntriesInStep) {
   TListBox* list = listWith({"a", "b", "c"});
   QAbstractItemModel* model = viewOf(list)->model();
