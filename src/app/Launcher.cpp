@@ -8,20 +8,8 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/system/Environment.h"
 #include "platform/system/HandOver.h"
-
-namespace {
-
-// The full path of this program's file, or empty.
-std::string ownPath() {
-  std::string path(4096, '\0');
-  const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
-  if (n <= 0 || static_cast<std::size_t>(n) >= path.size()) return {};
-  path.resize(static_cast<std::size_t>(n));
-  return path;
-}
-
-}  // namespace
 
 void useToolkitDisplay(const CommandLine& line) {
   if (const std::optional<std::string> display = toolkitValue(line, "display"))
@@ -55,7 +43,7 @@ int launch(int argc, char** argv, const std::string& installed) {
   // else the last one tried.
   std::string failed;
   int error = 0;
-  for (const std::string& place : wholeProgramPlaces(ownPath(), installed)) {
+  for (const std::string& place : wholeProgramPlaces(ownProgramFile(), installed)) {
     ::execv(place.c_str(), argv);
     if (error == 0 || error == ENOENT) {
       failed = place;

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/Environment.h"
+
 extern char** environ;
 
 namespace privatemount {
@@ -39,12 +41,6 @@ enum class Run {
 };
 
 namespace detail {
-inline std::string ownProgram() {
-  std::vector<char> buf(4096);
-  const ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
-  return n > 0 ? std::string(buf.data(), static_cast<std::size_t>(n)) : std::string();
-}
-
 // Runs unshare with the namespace options and then argv; its exit status, or -1.
 inline int runUnshared(std::vector<std::string> argv, char** envp) {
   std::vector<std::string> all{"unshare", "--mount", "--propagation", "private"};
@@ -76,7 +72,7 @@ inline Run runAlone(std::string& whyNot) {
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
-  const int status = detail::runUnshared({detail::ownProgram(), filter}, envp.data());
+  const int status = detail::runUnshared({ownProgramFile(), filter}, envp.data());
   if (status == CannotMount) {
     whyNot = "this machine lets no test mount a tmpfs in its own namespace";
     return Run::Unsupported;

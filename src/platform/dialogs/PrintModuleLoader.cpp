@@ -1,7 +1,8 @@
 #include "platform/dialogs/PrintModuleLoader.h"
 
 #include <dlfcn.h>
-#include <unistd.h>
+
+#include "platform/system/Environment.h"
 
 namespace {
 
@@ -15,14 +16,6 @@ struct Loader {
 Loader& loader() {
   static Loader state;
   return state;
-}
-
-std::string ownProgramFile() {
-  std::string path(4096, '\0');
-  const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
-  if (n <= 0 || static_cast<std::size_t>(n) >= path.size()) return {};
-  path.resize(static_cast<std::size_t>(n));
-  return path;
 }
 
 std::string loaderError() {

@@ -50,6 +50,14 @@ std::string workingDirectoryFromEnvironment() {
   return "/tmp";
 }
 
+std::string ownProgramFile() {
+  std::string path(4096, '\0');
+  const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
+  if (n <= 0 || static_cast<std::size_t>(n) >= path.size()) return {};
+  path.resize(static_cast<std::size_t>(n));
+  return path;
+}
+
 std::string currentDirectory() {
   std::vector<char> buf(4096);
   for (;;) {

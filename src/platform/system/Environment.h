@@ -17,6 +17,10 @@ std::string workingDirectoryFromEnvironment();
 // The absolute path of the current directory; empty when it cannot be told (it was removed).
 std::string currentDirectory();
 
+// The full path of this program's own file, from /proc/self/exe; empty when it cannot be told.
+// What lies beside the program is found from it, never from the current directory.
+std::string ownProgramFile();
+
 // Enters the working directory: Linux has no drives, so this is a change of the current
 // directory. Returns false when the directory cannot be entered.
 bool enterWorkingDirectory(const std::string& dir);
