@@ -47,6 +47,15 @@ class WindowControlsTest : public ::testing::Test {
     return list;
   }
   static QListView* viewOf(TListBox* list) { return qobject_cast<QListView*>(list->HWindow()); }
+  // Appends n entries, each named by its row.
+  static void add(TListBox* list, int n) {
+    for (int i = 0; i < n; ++i) list->AddString("entry " + std::to_string(list->GetCount()));
+  }
+  // The blocking hook's repaint, as a wait of a transfer makes it.
+  static void repaint() {
+    repaintSoon();
+    blockingHookStep();
+  }
 
   std::unique_ptr<Holder> window;
 };
@@ -138,30 +147,22 @@ TEST_F(WindowControlsTest, EntriesReachTheViewInOneBatchButReadsSeeThemAtOnce) {
 TEST_F(WindowControlsTest, AFillingListShowsNewEntriesOnceTheyDoubleItOrAfterAWait) {
   TListBox* list = listWith({});
   QAbstractItemModel* model = viewOf(list)->model();
-  const auto add = [list](int n) {
-    for (int i = 0; i < n; ++i) list->AddString("entry " + std::to_string(list->GetCount()));
-  };
-  // The blocking hook's repaint, as a wait of a transfer makes it.
-  const auto repaint = [] {
-    repaintSoon();
-    blockingHookStep();
-  };
   list->SetFilling(true);
-  add(400);
+  add(list, 400);
   repaint();
   ASSERT_EQ(model->rowCount(), 400) << "the first showing";
   QElapsedTimer sinceShown;
   sinceShown.start();
-  add(399);
+  add(list, 399);
   repaint();
   if (sinceShown.elapsed() < TListBox::FillingShowWait.count()) {
     EXPECT_EQ(model->rowCount(), 400) << "399 more do not double 400";
   }
-  add(1);
+  add(list, 1);
   repaint();
   EXPECT_EQ(model->rowCount(), 800) << "400 more double it";
   sinceShown.start();
-  add(1);
+  add(list, 1);
   repaint();
   if (sinceShown.elapsed() < TListBox::FillingShowWait.count()) {
     EXPECT_EQ(model->rowCount(), 800) << "one entry is held back";
@@ -172,7 +173,7 @@ TEST_F(WindowControlsTest, AFillingListShowsNewEntriesOnceTheyDoubleItOrAfterAWa
   QTest::qWait(static_cast<int>(TListBox::FillingShowWait.count()) + 50);
   repaint();
   EXPECT_EQ(model->rowCount(), 801) << "shown once the wait is over";
-  add(2);
+  add(list, 2);
   list->SetFilling(false);
   EXPECT_EQ(model->rowCount(), 803) << "the end of the fill shows every entry";
 }
@@ -184,18 +185,11 @@ TEST_F(WindowControlsTest, AFillingListShowsItsFirstScreenfulAtOnceWhateverCameB
   QTest::qWait(50);
   const int screen = view->viewport()->height() / std::max(1, view->fontMetrics().height());
   ASSERT_GE(screen, 6) << "a view of 200 pixels holds a few rows";
-  const auto add = [list](int n) {
-    for (int i = 0; i < n; ++i) list->AddString("entry " + std::to_string(list->GetCount()));
-  };
-  const auto repaint = [] {
-    repaintSoon();
-    blockingHookStep();
-  };
   list->SetFilling(true);
-  add(screen - 2);
+  add(list, screen - 2);
   repaint();
   ASSERT_EQ(view->model()->rowCount(), screen - 2) << "what came first, short of a screen";
-  add(3);
+  add(list, 3);
   repaint();
   EXPECT_EQ(view->model()->rowCount(), screen + 1)
       << "three more fill the screen and are shown, though they do not double the list";
